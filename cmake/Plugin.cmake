@@ -1,0 +1,66 @@
+# The plug-in and its shared code. The target `Morvane` is the one static library that holds the
+# framework's modules (compiled once) and our processor, editor and skin; the VST3 bundle, the
+# tests, the tools and the benchmark all link it through `morvane_shared`.
+
+set(MORVANE_UPDATE_HOST "quillon-audio.com" CACHE STRING "Host that answers the update check and serves the web site")
+
+juce_add_plugin(Morvane
+  PRODUCT_NAME "Morvane"
+  COMPANY_NAME "QUILLON-AUDIO"
+  COMPANY_WEBSITE "https://${MORVANE_UPDATE_HOST}"
+  COMPANY_EMAIL "support@${MORVANE_UPDATE_HOST}"
+  BUNDLE_ID "com.quillon-audio.Morvane"
+  VERSION 1.0.6
+  PLUGIN_MANUFACTURER_CODE Manu
+  PLUGIN_CODE Jpez
+  FORMATS VST3
+  VST3_CATEGORIES Fx
+  IS_SYNTH FALSE
+  NEEDS_MIDI_INPUT TRUE
+  NEEDS_MIDI_OUTPUT FALSE
+  IS_MIDI_EFFECT FALSE
+  EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+  NEEDS_CURL TRUE
+  NEEDS_WEB_BROWSER FALSE
+  COPY_PLUGIN_AFTER_BUILD FALSE)
+
+target_sources(Morvane PRIVATE
+  source/PluginProcessor.cpp)
+
+target_compile_definitions(Morvane
+  PUBLIC
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=1
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_VST3_CAN_REPLACE_VST2=1
+    JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=0
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    MORVANE_UPDATE_HOST="${MORVANE_UPDATE_HOST}")
+
+target_link_libraries(Morvane
+  PRIVATE
+    juce::juce_audio_utils
+    juce::juce_audio_processors
+    juce::juce_audio_formats
+    juce::juce_gui_extra
+    juce::juce_recommended_config_flags
+  PUBLIC
+    morvane_engine)
+
+# The VST3 wrapper includes a VST2 bank header when it may replace a VST2 plug-in; ours declares
+# just the bank layout it needs.
+target_include_directories(Morvane_VST3 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/source/vst2compat)
+
+# Everything else compiles against the same framework headers and settings as the shared code and
+# links its one copy of the framework.
+add_library(morvane_shared INTERFACE)
+target_include_directories(morvane_shared INTERFACE
+  $<TARGET_PROPERTY:Morvane,INCLUDE_DIRECTORIES>)
+target_compile_definitions(morvane_shared INTERFACE
+  $<FILTER:$<TARGET_PROPERTY:Morvane,COMPILE_DEFINITIONS>,EXCLUDE,JUCE_SHARED_CODE>)
+target_link_libraries(morvane_shared INTERFACE Morvane)
+
+set(MORVANE_VST3_BUNDLE "$<TARGET_FILE_DIR:Morvane_VST3>/../..")

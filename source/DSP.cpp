@@ -1,0 +1,179 @@
+#include "DSP.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr double twoPi = 6.283185307179586;
+constexpr double lnOnePercent = -4.605170185988091;
+constexpr double ln10 = 2.302585092994046;
+// The single-precision number nearest to 1.4142136, widened: the section's Q is 0.70710683.
+constexpr double butterworthQDivisor = 1.4142136573791504;
+
+constexpr double envAttackMs = 20.0;
+constexpr double envReleaseMs = 200.0;
+constexpr double oscSilenceThreshold = 1e-5;
+constexpr double lowPassFeedback = 0.2;
+constexpr double driveRange = 5.0;
+constexpr double limiterFloorDb = -160.0;
+constexpr double limiterThresholdOffset = 0.0001;
+constexpr double limiterRatio = 100.0;
+constexpr double limiterKneeDb = -0.1;
+constexpr double limiterAttackSamplesPerSecond = 0.1; // rate × 0.1 = 0.1 ms in the formula below
+constexpr double limiterReleaseSamplesPerSecond = 500.0;
+
+// The design takes the detector from the raw input, where one NaN or infinity would poison the
+// envelope, the oscillator and the low-pass for good. Non-finite samples count as silence here;
+// every finite sample (subnormals included) is used exactly as it came.
+double finiteOrZero (double v) noexcept
+{
+    return std::isfinite (v) ? v : 0.0;
+}
+} // namespace
+
+double CDSP::fundamentalForKey (int keyIndex) noexcept
+{
+    return (keyIndex >= 0 && keyIndex < numKeys) ? noteFrequencies[keyIndex] : noteFrequencies[0];
+}
+
+double CDSP::sanitize (double v) noexcept
+{
+    return (std::isfinite (v) && std::fabs (v) >= std::numeric_limits<double>::min()) ? v : 0.0;
+}
+
+double CDSP::filterStep (int e, double x) noexcept
+{
+    const double xs = sanitize (x);
+    double y = ((b0[e] * xs + b1[e] * x1[e]) + b2[e] * x2[e]) - a1[e] * y1[e] - a2[e] * y2[e];
+    y = sanitize (y);
+    x2[e] = x1[e];
+    x1[e] = xs;
+    y2[e] = y1[e];
+    y1[e] = y;
+    return y;
+}
+
+double CDSP::detectorLevel (double inL, double inR) noexcept
+{
+    const double hpL = filterStep (detectorPosition, inL);
+    const double hpR = filterStep (detectorPosition + entriesPerChannel, inR);
+    return std::max (std::fabs (finiteOrZero (inL) - hpL), std::fabs (finiteOrZero (inR) - hpR));
+}
+
+void CDSP::followEnvelope (double d, double sampleRate) noexcept
+{
+    if (sampleRate != envSampleRate)
+    {
+        envCoeff[0] = std::exp (lnOnePercent / (sampleRate * envAttackMs * 0.001));
+        envCoeff[1] = std::exp (lnOnePercent / (sampleRate * envReleaseMs * 0.001));
+        envSampleRate = sampleRate;
+    }
+
+    const double c = d > envelope ? envCoeff[0] : envCoeff[1];
+    envelope = (envelope - d) * c + d;
+    meterValue = std::min (1.0f, static_cast<float> (envelope));
+}
+
+double CDSP::oscillator (double f0, double sampleRate) noexcept
+{
+    if (envelope < oscSilenceThreshold)
+    {
+        oscCounter = 0;
+        return 0.0;
+    }
+
+    const int lastIndexOfCycle = static_cast<int> (sampleRate / f0);
+    const double s = std::sin (oscCounter * ((f0 * twoPi) * (1.0 / sampleRate)));
+    oscCounter = oscCounter < lastIndexOfCycle ? oscCounter + 1 : 0;
+    return s;
+}
+
+double CDSP::resonantLowPass (double g, double sampleRate) noexcept
+{
+    const double f = lowPassCornerRate / sampleRate;
+    lpFeedback = lowPassFeedback / (1.0 - f) + lowPassFeedback;
+    lpStage1 = ((lpStage1 - lpStage2) * lpFeedback + (g - lpStage1)) * f + lpStage1 + denormalBias;
+    lpStage2 = (lpStage1 - lpStage2) * f + lpStage2;
+    return lpStage2;
+}
+
+double CDSP::saturate (double v, double drive) noexcept
+{
+    const double k = driveRange * drive;
+    return ((k + 1.0) * v) / (std::fabs (v) * k + 1.0);
+}
+
+double CDSP::limit (double w, double sampleRate) noexcept
+{
+    const double threshold = 20.0 * std::log10 (envelope + limiterThresholdOffset);
+
+    if (sampleRate != limSampleRate)
+    {
+        limCoeff[0] = std::exp (-1000.0 / (sampleRate * limiterAttackSamplesPerSecond));
+        limCoeff[1] = std::exp (-1000.0 / (sampleRate * limiterReleaseSamplesPerSecond));
+        limSampleRate = sampleRate;
+    }
+
+    const double ws = sanitize (w);
+    double levelDb = ws == 0.0 ? limiterFloorDb : 20.0 * std::log10 (std::fabs (ws));
+    levelDb = sanitize (levelDb);
+
+    const double curve = 2.0 * (levelDb - threshold) < limiterKneeDb
+                             ? levelDb
+                             : sanitize (threshold + (levelDb - threshold) / limiterRatio);
+    const double reduction = levelDb - curve;
+
+    // Every operand is finite here, so no NaN can reach the max() or the smoothing.
+    const double peak = std::max (reduction, limCoeff[1] * sanitize (limPeak) + (1.0 - limCoeff[1]) * reduction);
+    const double smoothed = sanitize (limCoeff[0] * sanitize (limSmoothed) + (1.0 - limCoeff[0]) * peak);
+    const double gain = std::exp (smoothed / -20.0 * ln10);
+
+    limSmoothed = smoothed;
+    limPeak = sanitize (peak);
+    return gain * ws;
+}
+
+void CDSP::DoProcess (double inL, double inR, double* outL, double* outR, double sampleRate, double level,
+                      double drive, int keyIndex, bool isMono) noexcept
+{
+    const double f0 = fundamentalForKey (keyIndex);
+    followEnvelope (detectorLevel (inL, inR), sampleRate);
+    const double g = oscillator (f0, sampleRate) * envelope;
+    const double v = resonantLowPass (g, sampleRate);
+    const double sub = limit (saturate (v, drive), sampleRate);
+
+    const double hL = filterStep (outputPosition, inL);
+    *outL = (sub + sub) * level + hL;
+
+    if (! isMono)
+    {
+        const double hR = filterStep (outputPosition + entriesPerChannel, inR);
+        *outR = (sub + sub) * level + hR;
+    }
+}
+
+void CDSP::dofilter (double sampleRate, bool isMono, int position, double cutoffHz) noexcept
+{
+    const double w = (cutoffHz * twoPi) / sampleRate;
+    const double sn = std::sin (w);
+    const double cs = std::cos (w);
+    const double alpha = sn / butterworthQDivisor;
+    const double inv = 1.0 / (alpha + 1.0);
+    const double B0 = ((cs + 1.0) * inv) * 0.5;
+    const double B1 = B0 * -2.0;
+    const double B2 = B0;
+    const double A1 = (cs * -2.0) * inv;
+    const double A2 = (1.0 - alpha) * inv;
+
+    const int lastEntry = isMono ? position : position + entriesPerChannel;
+    for (int e = position; e <= lastEntry; e += entriesPerChannel)
+    {
+        b0[e] = B0;
+        b1[e] = B1;
+        b2[e] = B2;
+        a1[e] = A1;
+        a2[e] = A2;
+    }
+}

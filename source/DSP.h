@@ -1,0 +1,62 @@
+#pragma once
+
+// The sub-bass engine: one instance per processor, run sample by sample on the audio thread.
+// Every formula is evaluated in double precision and in a fixed order, so its output is
+// bit-identical on every machine (the build forbids contraction into fused multiply-adds).
+class CDSP
+{
+public:
+    // Entries of the filter arrays: 4 per channel, channel 0 = left, channel 1 = right.
+    static constexpr int numFilterEntries = 16;
+    static constexpr int entriesPerChannel = 4;
+    static constexpr int detectorPosition = 0;
+    static constexpr int outputPosition = 2;
+    static constexpr int numKeys = 12;
+
+    static constexpr double detectorCutoffHz = 100.0;
+    // Below this rate the resonant low-pass coefficient reaches 1 and its feedback divides by zero.
+    static constexpr double lowPassCornerRate = 576.0;
+
+    // Fundamentals in Hz by key index, C upwards; the last key is the B *below* C.
+    static constexpr double noteFrequencies[numKeys] = { 32.7,  34.65, 36.71, 38.89, 41.2,  43.65,
+                                                         46.25, 49.0,  51.91, 55.0,  58.27, 30.87 };
+
+    static double fundamentalForKey (int keyIndex) noexcept;
+
+    // Returns v when it is a finite normal double, else 0.
+    static double sanitize (double v) noexcept;
+
+    void DoProcess (double inL, double inR, double* outL, double* outR, double sampleRate,
+                    double level, double drive, int keyIndex, bool isMono) noexcept;
+
+    // Designs a 2nd-order Butterworth high-pass into entry `position` (and `position` + 4 in
+    // stereo). The filter memories are left alone, so a new cut-off takes over without a click.
+    void dofilter (double sampleRate, bool isMono, int position, double cutoffHz) noexcept;
+
+    int oscCounter = 0;
+    double b0[numFilterEntries] {}, b1[numFilterEntries] {}, b2[numFilterEntries] {};
+    double a1[numFilterEntries] {}, a2[numFilterEntries] {};
+    double x1[numFilterEntries] {}, x2[numFilterEntries] {};
+    double y1[numFilterEntries] {}, y2[numFilterEntries] {};
+    double envelope = 0.0;
+    double envSampleRate = 0.0;
+    double envCoeff[2] {};
+    double lpStage1 = 0.0;
+    double lpStage2 = 0.0;
+    double lpFeedback = 0.0;
+    double denormalBias = 1e-24;
+    double limSmoothed = 0.0;
+    double limPeak = 0.0;
+    double limCoeff[2] {};
+    double limSampleRate = 0.0;
+    float meterValue = 0.0f;
+
+private:
+    double filterStep (int entry, double x) noexcept;
+    double detectorLevel (double inL, double inR) noexcept;
+    void followEnvelope (double detector, double sampleRate) noexcept;
+    double oscillator (double f0, double sampleRate) noexcept;
+    double resonantLowPass (double g, double sampleRate) noexcept;
+    static double saturate (double v, double drive) noexcept;
+    double limit (double w, double sampleRate) noexcept;
+};

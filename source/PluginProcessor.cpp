@@ -1,0 +1,223 @@
+#include "PluginProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr auto stateTag = "MYPLUGINSETTINGS";
+constexpr auto enableId = "mvEnable";
+constexpr auto levelId = "mvLevel";
+constexpr auto driveId = "mvDrive";
+constexpr auto hpfId = "mvHPF";
+constexpr auto keyId = "mvKey";
+
+constexpr float parameterStep = 0.001f;
+constexpr double outputCutoffMinHz = 10.0;
+constexpr double outputCutoffSpanHz = 90.0;
+constexpr int highestKeyIndex = CDSP::numKeys - 1;
+
+// The framework's newer float comparison: equal within the smallest normal float, or within one
+// float epsilon relative to the larger magnitude; non-finite values only equal themselves.
+bool approximatelyEqual (float a, float b) noexcept
+{
+    if (! (std::isfinite (a) && std::isfinite (b)))
+        return a == b;
+
+    const float difference = std::abs (a - b);
+    return difference <= std::numeric_limits<float>::min()
+           || difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
+}
+
+bool isNoteOnWithVelocity (const juce::MidiMessageMetadata& event) noexcept
+{
+    return event.numBytes >= 3 && (event.data[0] & 0xf0) == 0x90 && event.data[2] != 0;
+}
+
+// The engine's resonant low-pass needs rates well above its 576 Hz corner; below that (and for
+// nonsense rates) its feedback divides by zero or turns negative.
+bool isUsableSampleRate (double sampleRate) noexcept
+{
+    return std::isfinite (sampleRate) && sampleRate > CDSP::lowPassCornerRate;
+}
+} // namespace
+
+MorvaneAudioProcessor::MorvaneAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      engine (std::make_unique<CDSP>())
+{
+    enableParam = new juce::AudioParameterBool (juce::ParameterID (enableId), "Enable", true);
+    addParameter (enableParam);
+    levelParam = addContinuousParameter (levelId, "Level", 0.5f);
+    driveParam = addContinuousParameter (driveId, "Drive", 0.0f);
+    hpfParam = addContinuousParameter (hpfId, "HPF", 0.0f);
+    keyParam = addContinuousParameter (keyId, "Key", 0.8f);
+}
+
+MorvaneAudioProcessor::~MorvaneAudioProcessor() = default;
+
+juce::AudioParameterFloat* MorvaneAudioProcessor::addContinuousParameter (const juce::String& id,
+                                                                          const juce::String& name,
+                                                                          float defaultValue)
+{
+    // Built with the framework's 0.01 step so that its value text keeps two decimals, then given
+    // the finer 0.001 step the values actually snap to.
+    auto* parameter = new juce::AudioParameterFloat (juce::ParameterID (id), name, 0.0f, 1.0f, defaultValue);
+    parameter->range = juce::NormalisableRange<float> (0.0f, 1.0f, parameterStep);
+    addParameter (parameter);
+    return parameter;
+}
+
+const juce::String MorvaneAudioProcessor::getName() const { return JucePlugin_Name; }
+
+void MorvaneAudioProcessor::prepareToPlay (double, int maximumExpectedSamplesPerBlock)
+{
+    const int channels = juce::jmax (2, getTotalNumInputChannels(), getTotalNumOutputChannels());
+    doublePrecisionBlock.setSize (channels, juce::jmax (1, maximumExpectedSamplesPerBlock), false, false, true);
+}
+
+void MorvaneAudioProcessor::releaseResources() {}
+
+void MorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    doublePrecisionBlock.makeCopyOf (buffer, true);
+    processBlock (doublePrecisionBlock, midiMessages);
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        const double* source = doublePrecisionBlock.getReadPointer (channel);
+        float* destination = buffer.getWritePointer (channel);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            destination[i] = static_cast<float> (source[i]);
+    }
+}
+
+void MorvaneAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages)
+{
+    const int numIn = getTotalNumInputChannels();
+    const int numOut = getTotalNumOutputChannels();
+    const int numChannels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+
+    for (int channel = numIn; channel < juce::jmin (numOut, numChannels); ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    double* left = numChannels > 0 ? buffer.getWritePointer (0) : nullptr;
+    double* right = numIn > 1 ? (numChannels > 1 ? buffer.getWritePointer (1) : nullptr) : left;
+    const bool isMono = numIn < 2;
+    const double sampleRate = getSampleRate();
+
+    if (! enableParam->get() || ! isUsableSampleRate (sampleRate))
+    {
+        meterLevel.store (0.0f, std::memory_order_relaxed);
+        return;
+    }
+
+    if (left == nullptr || right == nullptr)
+        return;
+
+    handleNoteOns (midiMessages);
+    const int keyIndex = keyIndexForValue (keyParam->get());
+
+    engine->dofilter (sampleRate, isMono, CDSP::detectorPosition, CDSP::detectorCutoffHz);
+    engine->dofilter (sampleRate, isMono, CDSP::outputPosition,
+                      outputCutoffMinHz + outputCutoffSpanHz * static_cast<double> (hpfParam->get()));
+
+    for (int i = 0; i < numSamples; ++i)
+        engine->DoProcess (left[i], right[i], &left[i], &right[i], sampleRate, static_cast<double> (levelParam->get()),
+                           static_cast<double> (driveParam->get()), keyIndex, isMono);
+
+    meterLevel.store (engine->meterValue, std::memory_order_relaxed);
+}
+
+void MorvaneAudioProcessor::handleNoteOns (const juce::MidiBuffer& midiMessages)
+{
+    for (const auto event : midiMessages)
+        if (isNoteOnWithVelocity (event))
+            assignApproximately (*keyParam, keyValueForIndex (event.data[1] % CDSP::numKeys));
+}
+
+double MorvaneAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool MorvaneAudioProcessor::acceptsMidi() const { return true; }
+bool MorvaneAudioProcessor::producesMidi() const { return false; }
+bool MorvaneAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* MorvaneAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool MorvaneAudioProcessor::hasEditor() const { return true; }
+int MorvaneAudioProcessor::getNumPrograms() { return 1; }
+int MorvaneAudioProcessor::getCurrentProgram() { return 0; }
+void MorvaneAudioProcessor::setCurrentProgram (int) {}
+const juce::String MorvaneAudioProcessor::getProgramName (int) { return {}; }
+void MorvaneAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void MorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::XmlElement xml (stateTag);
+    xml.setAttribute (enableId, enableParam->get() ? "1" : "0");
+    xml.setAttribute (levelId, static_cast<double> (levelParam->get()));
+    xml.setAttribute (driveId, static_cast<double> (driveParam->get()));
+    xml.setAttribute (hpfId, static_cast<double> (hpfParam->get()));
+    xml.setAttribute (keyId, static_cast<double> (keyParam->get()));
+    copyXmlToBinary (xml, destData);
+}
+
+void MorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateTag))
+        return;
+
+    const bool isOn = xml->getDoubleAttribute (enableId, enableParam->get() ? 1.0 : 0.0) != 0.0;
+    if (isOn != enableParam->get())
+        *enableParam = isOn;
+
+    for (auto* parameter : { levelParam, driveParam, hpfParam, keyParam })
+    {
+        const auto& id = parameter->getParameterID();
+        if (! xml->hasAttribute (id))
+            continue;
+
+        // "nan" parses as not-a-number and would slip past the clamp into the parameter; such an
+        // attribute is treated as absent.
+        const double value = xml->getDoubleAttribute (id);
+        if (! std::isnan (value))
+            assignApproximately (*parameter, static_cast<float> (value));
+    }
+}
+
+bool MorvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+int MorvaneAudioProcessor::keyIndexForValue (float keyValue) noexcept
+{
+    return static_cast<int> (std::nearbyint (static_cast<double> (keyValue) * highestKeyIndex));
+}
+
+float MorvaneAudioProcessor::keyValueForIndex (int keyIndex) noexcept
+{
+    return static_cast<float> (keyIndex) / static_cast<float> (highestKeyIndex);
+}
+
+void MorvaneAudioProcessor::assignApproximately (juce::AudioParameterFloat& parameter, float newValue)
+{
+    if (! approximatelyEqual (parameter.get(), newValue))
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (newValue));
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new MorvaneAudioProcessor();
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "DSP.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+
+// The object a host works with for each instance: five parameters, the engine, and the few values
+// the window shares with the audio thread. Everything sound-related happens in CDSP.
+class MorvaneAudioProcessor : public juce::AudioProcessor
+{
+public:
+    MorvaneAudioProcessor();
+    ~MorvaneAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // Nearest integer of value × 11 with halves to even (5.5 → 6), as the window and the engine agree.
+    static int keyIndexForValue (float keyValue) noexcept;
+    // The "mvKey" value that selects key index k (0 = C … 11 = B), as notes and key clicks assign it.
+    static float keyValueForIndex (int keyIndex) noexcept;
+    // Assigns like the parameter's own assignment would if it compared approximately: nothing
+    // happens (and no host is notified) when the new value is within float rounding of the old one.
+    static void assignApproximately (juce::AudioParameterFloat& parameter, float newValue);
+
+    juce::AudioParameterBool* enableParam = nullptr;
+    juce::AudioParameterFloat* levelParam = nullptr;
+    juce::AudioParameterFloat* driveParam = nullptr;
+    juce::AudioParameterFloat* hpfParam = nullptr;
+    juce::AudioParameterFloat* keyParam = nullptr;
+
+    std::atomic<float> meterLevel { 0.0f };
+    float displayDrive = 0.0f;
+    float displayLevel = 0.0f;
+    float displayHPF = 0.0f;
+    std::unique_ptr<CDSP> engine;
+    bool introPlayed = false;
+
+private:
+    juce::AudioParameterFloat* addContinuousParameter (const juce::String& id, const juce::String& name,
+                                                       float defaultValue);
+    void handleNoteOns (const juce::MidiBuffer& midiMessages);
+
+    // The host's float block is processed in double precision in this buffer. It is sized in
+    // prepareToPlay and only grows if a host sends more than it announced.
+    juce::AudioBuffer<double> doublePrecisionBlock;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorvaneAudioProcessor)
+};

@@ -1,0 +1,124 @@
+// Reads the bundle's VST3 factory directly through the SDK interfaces, so that what a host sees
+// (vendor, classes, ids, versions, event buses) can be checked without the framework's hosting
+// layer interpreting it first.
+#include "HostCommon.h"
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wconversion", "-Wnon-virtual-dtor")
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <iostream>
+
+namespace morvane::host
+{
+namespace
+{
+using namespace Steinberg;
+
+juce::String hex (const TUID id)
+{
+    return juce::String::toHexString (id, 16, 0).toUpperCase();
+}
+
+template <typename Interface>
+struct Released
+{
+    Interface* ptr = nullptr;
+    ~Released()
+    {
+        if (ptr != nullptr)
+            ptr->release();
+    }
+    Interface* operator->() const { return ptr; }
+};
+
+// The component's buses, read as a host reads them after creating the class.
+void printBuses (IPluginFactory& factory, const TUID componentId)
+{
+    Released<Vst::IComponent> component;
+    if (factory.createInstance (componentId, Vst::IComponent::iid, reinterpret_cast<void**> (&component.ptr)) != kResultOk
+        || component.ptr == nullptr || component->initialize (nullptr) != kResultOk)
+    {
+        std::cout << "    (component could not be created)\n";
+        return;
+    }
+
+    for (auto type : { Vst::kAudio, Vst::kEvent })
+        for (auto direction : { Vst::kInput, Vst::kOutput })
+            for (int32 i = 0; i < component->getBusCount (type, direction); ++i)
+            {
+                Vst::BusInfo info {};
+                component->getBusInfo (type, direction, i, info);
+                std::cout << "    bus: " << (type == Vst::kAudio ? "audio" : "event") << ' '
+                          << (direction == Vst::kInput ? "input" : "output") << " \""
+                          << juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (info.name)))
+                          << "\" channels " << info.channelCount << " flags " << info.flags << '\n';
+            }
+
+    component->terminate();
+}
+
+void printClass (IPluginFactory& factory, IPluginFactory2* factory2, int32 index)
+{
+    PClassInfo2 info2 {};
+    if (factory2 != nullptr && factory2->getClassInfo2 (index, &info2) == kResultOk)
+    {
+        char cardinality[16];
+        std::snprintf (cardinality, sizeof (cardinality), "0x%08X", static_cast<unsigned> (info2.cardinality));
+        std::cout << "  class " << index << ": category \"" << info2.category << "\" subcategories \""
+                  << info2.subCategories << "\" name \"" << info2.name << "\"\n"
+                  << "    cid " << hex (info2.cid) << " vendor \"" << info2.vendor << "\" version \"" << info2.version
+                  << "\" sdk \"" << info2.sdkVersion << "\" flags " << info2.classFlags << " cardinality " << cardinality
+                  << '\n';
+        if (juce::String (info2.category) == "Audio Module Class")
+            printBuses (factory, info2.cid);
+        return;
+    }
+
+    PClassInfo info {};
+    factory.getClassInfo (index, &info);
+    std::cout << "  class " << index << ": category \"" << info.category << "\" name \"" << info.name << "\" cid "
+              << hex (info.cid) << '\n';
+}
+} // namespace
+
+void printFactory (const juce::File& bundle)
+{
+    const auto binary = bundle.getChildFile ("Contents/x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+    void* handle = dlopen (binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr)
+        throw UsageError ("cannot open " + binary.getFullPathName());
+
+    using EntryFn = bool (*) (void*);
+    using ExitFn = bool (*)();
+    using FactoryFn = IPluginFactory* (*) ();
+    auto entry = reinterpret_cast<EntryFn> (dlsym (handle, "ModuleEntry"));
+    auto exitFn = reinterpret_cast<ExitFn> (dlsym (handle, "ModuleExit"));
+    auto getFactory = reinterpret_cast<FactoryFn> (dlsym (handle, "GetPluginFactory"));
+    if (entry == nullptr || exitFn == nullptr || getFactory == nullptr || ! entry (handle))
+        throw UsageError ("the binary does not export the VST3 entry points");
+
+    {
+        Released<IPluginFactory> factory { getFactory() };
+        Released<IPluginFactory2> factory2;
+        factory->queryInterface (IPluginFactory2::iid, reinterpret_cast<void**> (&factory2.ptr));
+
+        PFactoryInfo info {};
+        factory->getFactoryInfo (&info);
+        std::cout << "factory: vendor \"" << info.vendor << "\" url \"" << info.url << "\" email \"" << info.email
+                  << "\" flags " << info.flags << '\n';
+
+        const int32 numClasses = factory->countClasses();
+        std::cout << "  classes " << numClasses << '\n';
+        for (int32 i = 0; i < numClasses; ++i)
+            printClass (*factory.ptr, factory2.ptr, i);
+    }
+
+    exitFn();
+    dlclose (handle);
+}
+} // namespace morvane::host

@@ -1,0 +1,62 @@
+// morvane-host: loads the Morvane VST3 bundle through the framework's VST3 hosting, as a DAW does.
+#include "HostCommon.h"
+
+#include <iostream>
+
+namespace
+{
+constexpr auto usage = R"(usage: morvane-host COMMAND BUNDLE [options]
+
+commands:
+  info BUNDLE                      plug-in, buses, parameters and the raw VST3 factory
+  render BUNDLE --in IN.wav --out OUT.wav [--block N] [--set NAME=VALUE]... [--note PITCH@SAMPLE[:VELOCITY]]...
+                                   process a mono or stereo WAV (16/24-bit or float) block by block and
+                                   write 32-bit float; --set takes a parameter name or ID and a normalised
+                                   value applied before the first block; notes go in the block holding
+                                   their sample position
+  --help                           this text
+)";
+
+using Command = int (*) (const juce::StringArray&);
+
+Command findCommand (const juce::String& name)
+{
+    if (name == "info")
+        return morvane::host::runInfo;
+    if (name == "render")
+        return morvane::host::runRender;
+    return nullptr;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::CharPointer_UTF8 (argv[i]));
+
+    if (args.isEmpty() || args[0] == "--help" || args[0] == "-h")
+    {
+        std::cout << usage;
+        return args.isEmpty() ? 2 : 0;
+    }
+
+    const auto command = findCommand (args[0]);
+    if (command == nullptr)
+    {
+        std::cerr << "morvane-host: unknown command " << args[0] << " (see --help)\n";
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI framework;
+    args.remove (0);
+    try
+    {
+        return command (args);
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "morvane-host: " << e.what() << '\n';
+        return 1;
+    }
+}
