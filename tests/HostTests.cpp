@@ -1,0 +1,133 @@
+// The built bundle, loaded by morvane-host through the framework's VST3 hosting, must behave like
+// the processor called directly: same parameters, same samples.
+#include "TestSupport.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+using namespace morvane::test;
+
+namespace
+{
+struct HostRun
+{
+    int exitCode;
+    juce::String output;
+};
+
+HostRun runHost (const juce::StringArray& args)
+{
+    juce::ChildProcess child;
+    juce::StringArray command { MORVANE_HOST_TOOL };
+    command.addArray (args);
+    if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return { -1, "could not start " + command.joinIntoString (" ") };
+    auto output = child.readAllProcessOutput();
+    child.waitForProcessToFinish (60000);
+    return { (int) child.getExitCode(), output };
+}
+
+struct HostFixture : testing::Test
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    juce::TemporaryFile inputFile { ".wav" }, outputFile { ".wav" };
+
+    void writeWav (const juce::AudioBuffer<float>& audio, double sampleRate)
+    {
+        inputFile.getFile().deleteFile(); // the stream would append to an earlier file
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
+            new juce::FileOutputStream (inputFile.getFile()), sampleRate, (unsigned) audio.getNumChannels(), 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+
+    juce::AudioBuffer<float> readOutput()
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            wav.createReaderFor (new juce::FileInputStream (outputFile.getFile()), true));
+        if (reader == nullptr)
+            return {};
+        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        return audio;
+    }
+};
+} // namespace
+
+TEST_F (HostFixture, InfoListsTheFiveParametersBypassAndTheFactory)
+{
+    const auto run = runHost ({ "info", MORVANE_VST3_BUNDLE });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    for (const char* expected :
+         { "name: Morvane", "vendor: QUILLON-AUDIO", "version: 1.0.6", "category: Fx", "midi input: yes",
+           "bus: input \"Input\" Stereo", "bus: output \"Output\" Stereo", "parameters: 6",
+           "0 \"Enable\"", "value \"On\"", "1 \"Level\"", "value \"0.50\"", "2 \"Drive\"", "3 \"HPF\"", "4 \"Key\"",
+           "value \"0.80\"", "5 \"Bypass\"", "flags 16", "bus: event input \"MIDI Input\" channels 16" })
+        EXPECT_TRUE (run.output.contains (expected)) << "missing: " << expected << "\n" << run.output;
+}
+
+TEST_F (HostFixture, RenderThroughTheBundleEqualsTheProcessorSampleForSample)
+{
+    struct Row
+    {
+        int channels;
+        int blockSize;
+    };
+    for (const auto& row : { Row { 2, 512 }, Row { 1, 300 } })
+    {
+        SCOPED_TRACE (testing::Message() << row.channels << " channel(s), blocks of " << row.blockSize);
+        constexpr double sampleRate = 44100.0;
+        constexpr int noteSample = 30000; // E, in the middle of a block
+        auto audio = makeTestSignal (row.channels, 66150, sampleRate);
+        writeWav (audio, sampleRate);
+
+        const auto run = runHost ({ "render", MORVANE_VST3_BUNDLE, "--in", inputFile.getFile().getFullPathName(), "--out",
+                                    outputFile.getFile().getFullPathName(), "--block", juce::String (row.blockSize),
+                                    "--set", "Drive=0.4", "--set", "HPF=0.25", "--note", "52@" + juce::String (noteSample) });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (run.output.contains ("real-time factor")) << run.output;
+        const auto hosted = readOutput();
+
+        MorvaneAudioProcessor processor;
+        useLayout (processor, row.channels);
+        processor.setRateAndBufferSizeDetails (sampleRate, row.blockSize);
+        processor.prepareToPlay (sampleRate, row.blockSize);
+        processor.driveParam->setValueNotifyingHost (0.4f);
+        processor.hpfParam->setValueNotifyingHost (0.25f);
+        for (int start = 0; start < audio.getNumSamples(); start += row.blockSize)
+        {
+            const int length = juce::jmin (row.blockSize, audio.getNumSamples() - start);
+            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), row.channels, start, length);
+            juce::MidiBuffer midi;
+            if (noteSample >= start && noteSample < start + length)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 52, (juce::uint8) 100), noteSample - start);
+            processor.processBlock (block, midi);
+        }
+        EXPECT_EQ (processor.keyParam->get(), juce::NormalisableRange<float> (0, 1, 0.001f).snapToLegalValue (4.0f / 11.0f));
+        ASSERT_EQ (hosted.getNumChannels(), row.channels);
+        for (int c = 0; c < row.channels; ++c)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                ASSERT_EQ (hosted.getSample (c, i), audio.getSample (c, i)) << "channel " << c << " sample " << i;
+    }
+}
+
+TEST_F (HostFixture, BadArgumentsFailWithOneLineAndNoCrash)
+{
+    const juce::StringArray cases[] = {
+        { "info", "/nonexistent/Morvane.vst3" },
+        { "render", MORVANE_VST3_BUNDLE, "--in", "/nonexistent.wav", "--out", "/tmp/x.wav" },
+        { "render", MORVANE_VST3_BUNDLE, "--in", MORVANE_HOST_TOOL, "--out", "/tmp/x.wav" },
+        { "render", MORVANE_VST3_BUNDLE, "--block", "0" },
+        { "render", MORVANE_VST3_BUNDLE, "--note", "C4" },
+        { "frobnicate" },
+    };
+    for (const auto& args : cases)
+    {
+        const auto run = runHost (args);
+        EXPECT_GT (run.exitCode, 0) << args.joinIntoString (" ");
+        EXPECT_LT (run.exitCode, 128) << "signal: " << args.joinIntoString (" ");
+        EXPECT_EQ (juce::StringArray::fromLines (run.output.trim()).size(), 1) << run.output;
+    }
+    EXPECT_EQ (runHost ({ "--help" }).exitCode, 0);
+}

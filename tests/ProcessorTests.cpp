@@ -1,0 +1,288 @@
+// The processor as a host sees it: buses, programs, parameters, and block processing around the
+// engine (MIDI keys, Enable, conversion to and from double precision).
+#include "TestSupport.h"
+
+#include <cmath>
+
+using namespace morvane::test;
+
+namespace
+{
+struct ProcessorFixture : testing::Test
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    MorvaneAudioProcessor processor;
+
+    void prepare (int channels, double sampleRate = 48000.0, int blockSize = 512)
+    {
+        useLayout (processor, channels);
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+    }
+
+    void process (juce::AudioBuffer<float>& audio, juce::MidiBuffer midi = {})
+    {
+        processor.processBlock (audio, midi);
+    }
+
+    static juce::MidiBuffer notes (std::initializer_list<std::pair<int, int>> pitchAndVelocity)
+    {
+        juce::MidiBuffer midi;
+        int position = 0;
+        for (auto [pitch, velocity] : pitchAndVelocity)
+            midi.addEvent (juce::MidiMessage::noteOn (1, pitch, (juce::uint8) velocity), position++);
+        return midi;
+    }
+};
+} // namespace
+
+TEST_F (ProcessorFixture, AcceptsOnlyMatchingMonoOrStereoLayouts)
+{
+    using Set = juce::AudioChannelSet;
+    struct Row
+    {
+        Set in, out;
+        bool accepted;
+    };
+    const Row rows[] = {
+        { Set::mono(), Set::mono(), true },       { Set::stereo(), Set::stereo(), true },
+        { Set::stereo(), Set::mono(), false },    { Set::mono(), Set::stereo(), false },
+        { Set::disabled(), Set::stereo(), false }, { Set::stereo(), Set::disabled(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+    };
+    for (const auto& row : rows)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (row.in);
+        layout.outputBuses.add (row.out);
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), row.accepted)
+            << row.in.getDescription() << " -> " << row.out.getDescription();
+    }
+}
+
+TEST_F (ProcessorFixture, HasOneNamelessProgramThatCannotChange)
+{
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    processor.setCurrentProgram (5);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getProgramName (3), "");
+    EXPECT_EQ (processor.getName(), "Morvane");
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_TRUE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+}
+
+TEST_F (ProcessorFixture, ParametersInOrderWithDefaultsAndTexts)
+{
+    struct Row
+    {
+        const char* id;
+        const char* name;
+        float value;
+        const char* text;
+    };
+    const Row rows[] = { { "mvEnable", "Enable", 1.0f, "On" },
+                         { "mvLevel", "Level", 0.5f, "0.50" },
+                         { "mvDrive", "Drive", 0.0f, "0.00" },
+                         { "mvHPF", "HPF", 0.0f, "0.00" },
+                         { "mvKey", "Key", 0.8f, "0.80" } };
+    const auto& parameters = processor.getParameters();
+    ASSERT_EQ (parameters.size(), 5);
+    for (int i = 0; i < 5; ++i)
+    {
+        auto* parameter = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[i]);
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_EQ (parameter->getParameterID(), rows[i].id);
+        EXPECT_EQ (parameter->getName (100), rows[i].name);
+        EXPECT_EQ (parameter->getValue(), rows[i].value);
+        EXPECT_EQ (parameter->getDefaultValue(), rows[i].value);
+        EXPECT_EQ (parameter->getCurrentValueAsText(), rows[i].text);
+    }
+    EXPECT_EQ (processor.getBypassParameter(), nullptr);
+}
+
+TEST_F (ProcessorFixture, ContinuousValuesSnapToThousandthsButShowHundredths)
+{
+    processor.levelParam->setValueNotifyingHost (0.1234f);
+    EXPECT_EQ (processor.levelParam->get(), 0.123f);
+    EXPECT_EQ (processor.levelParam->getCurrentValueAsText(), "0.12");
+}
+
+TEST_F (ProcessorFixture, KeyIndexRoundsHalvesToEven)
+{
+    const std::pair<float, int> rows[] = { { 0.0f, 0 }, { 0.5f, 6 }, { 1.0f, 11 }, { 0.04f, 0 }, { 0.05f, 1 }, { 0.8f, 9 } };
+    for (auto [value, index] : rows)
+        EXPECT_EQ (MorvaneAudioProcessor::keyIndexForValue (value), index) << value;
+    for (int k = 0; k < 12; ++k)
+        EXPECT_EQ (MorvaneAudioProcessor::keyIndexForValue (MorvaneAudioProcessor::keyValueForIndex (k)), k);
+}
+
+TEST_F (ProcessorFixture, OutputIsTheEngineRunInDoublePrecisionAndRoundedOnce)
+{
+    prepare (2, 44100.0, 256);
+    processor.driveParam->setValueNotifyingHost (0.6f);
+    processor.hpfParam->setValueNotifyingHost (0.5f);
+    auto audio = makeTestSignal (2, 256 * 172, 44100.0);
+    const auto input = audio;
+
+    CDSP engine;
+    for (int start = 0; start < audio.getNumSamples(); start += 256)
+    {
+        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, 256);
+        process (block);
+
+        engine.dofilter (44100.0, false, 0, 100.0);
+        engine.dofilter (44100.0, false, 2, 10.0 + 90.0 * (double) 0.5f);
+        for (int i = start; i < start + 256; ++i)
+        {
+            double l, r;
+            engine.DoProcess (input.getSample (0, i), input.getSample (1, i), &l, &r, 44100.0, 0.5, (double) 0.6f, 9, false);
+            ASSERT_EQ (audio.getSample (0, i), (float) l) << i;
+            ASSERT_EQ (audio.getSample (1, i), (float) r) << i;
+        }
+    }
+    EXPECT_EQ (processor.meterLevel.load(), engine.meterValue);
+    EXPECT_GT (processor.meterLevel.load(), 0.0f);
+}
+
+TEST_F (ProcessorFixture, EnableOffPassesAudioUntouchedIgnoresNotesAndZeroesTheMeter)
+{
+    prepare (2);
+    auto warmUp = makeTestSignal (2, 4800, 48000.0);
+    process (warmUp);
+    ASSERT_GT (processor.meterLevel.load(), 0.0f);
+
+    *processor.enableParam = false;
+    auto audio = makeTestSignal (2, 512, 48000.0);
+    audio.setSample (0, 7, std::numeric_limits<float>::quiet_NaN());
+    audio.setSample (1, 9, 1.0e-40f); // subnormal: passes too
+    const auto input = audio;
+    ParameterLog log (processor);
+    process (audio, notes ({ { 60, 100 } }));
+
+    EXPECT_TRUE (sameBits (audio, input));
+    EXPECT_TRUE (log.changes.empty());
+    EXPECT_EQ (processor.keyParam->get(), 0.8f);
+    EXPECT_EQ (processor.meterLevel.load(), 0.0f);
+}
+
+TEST_F (ProcessorFixture, NoteOnsChooseTheKeyByPitchClass)
+{
+    prepare (2);
+    struct Row
+    {
+        std::initializer_list<std::pair<int, int>> notes;
+        float expectedValue;
+        std::vector<int> notifications;
+    };
+    const Row rows[] = {
+        { { { 69, 100 } }, 9.0f / 11.0f, { 4 } },              // A
+        { { { 71, 1 } }, 1.0f, { 4 } },                        // B
+        { { { 60, 0 } }, 0.8f, {} },                           // velocity 0 is a note-off
+        { { { 64, 90 }, { 67, 90 } }, 7.0f / 11.0f, { 4, 4 } }, // E then G: the block uses G
+        { { { 36, 90 } }, 0.0f, { 4 } },                       // C in another octave
+    };
+    for (const auto& row : rows)
+    {
+        processor.keyParam->setValueNotifyingHost (0.8f);
+        ParameterLog log (processor);
+        juce::AudioBuffer<float> audio (2, 64);
+        audio.clear();
+        process (audio, notes (row.notes));
+        EXPECT_EQ (processor.keyParam->get(), juce::NormalisableRange<float> (0, 1, 0.001f).snapToLegalValue (row.expectedValue));
+        EXPECT_EQ (log.changedIndices(), row.notifications);
+    }
+}
+
+// The parameter keeps its value on the 0.001 grid, so re-sending the same pitch class notifies the
+// host again, except for C (0) and B (1), which sit exactly on the grid.
+TEST_F (ProcessorFixture, RepeatedNoteNotifiesAgainExceptOnTheGridEnds)
+{
+    prepare (2);
+    const std::pair<int, size_t> rows[] = { { 69, 2 }, { 64, 2 }, { 60, 1 }, { 71, 1 } };
+    for (auto [pitch, expectedNotifications] : rows)
+    {
+        processor.keyParam->setValueNotifyingHost (0.5f);
+        ParameterLog log (processor);
+        juce::AudioBuffer<float> audio (2, 32);
+        audio.clear();
+        process (audio, notes ({ { pitch, 100 } }));
+        process (audio, notes ({ { pitch, 100 } }));
+        EXPECT_EQ (log.changes.size(), expectedNotifications) << "pitch " << pitch;
+    }
+}
+
+TEST_F (ProcessorFixture, MonoProcessesChannelZeroWithTheMonoEngine)
+{
+    prepare (1);
+    auto audio = makeTestSignal (1, 4800, 48000.0);
+    const auto input = audio;
+    process (audio);
+
+    CDSP engine;
+    engine.dofilter (48000.0, true, 0, 100.0);
+    engine.dofilter (48000.0, true, 2, 10.0);
+    for (int i = 0; i < 4800; ++i)
+    {
+        double l, unused = 0;
+        const double x = input.getSample (0, i);
+        engine.DoProcess (x, x, &l, &unused, 48000.0, 0.5, 0.0, 9, true);
+        ASSERT_EQ (audio.getSample (0, i), (float) l);
+    }
+}
+
+TEST_F (ProcessorFixture, EmptyBlockRefreshesTheMeter)
+{
+    prepare (2);
+    auto audio = makeTestSignal (2, 2048, 48000.0);
+    process (audio);
+    const float meter = processor.engine->meterValue;
+    processor.meterLevel = 0.0f;
+    juce::AudioBuffer<float> empty (2, 0);
+    process (empty);
+    EXPECT_EQ (processor.meterLevel.load(), meter);
+}
+
+// Rates at or below the resonant low-pass corner (576 Hz) and nonsense rates break the formulas;
+// the audio then passes untouched and the meter reads 0.
+TEST_F (ProcessorFixture, UnusableSampleRatesPassAudioUntouched)
+{
+    for (double rate : { 576.0, 300.0, 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(),
+                         std::numeric_limits<double>::infinity() })
+    {
+        prepare (2, rate, 128);
+        auto audio = makeTestSignal (2, 128, 48000.0);
+        const auto input = audio;
+        processor.meterLevel = 0.5f;
+        process (audio);
+        EXPECT_TRUE (sameBits (audio, input)) << rate;
+        EXPECT_EQ (processor.meterLevel.load(), 0.0f) << rate;
+    }
+    prepare (2, 577.0, 128);
+    auto audio = makeTestSignal (2, 4096, 48000.0);
+    process (audio);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (audio.getSample (c, i)));
+}
+
+TEST_F (ProcessorFixture, NonFiniteInputNeverReachesTheOutput)
+{
+    prepare (2);
+    auto audio = makeTestSignal (2, 48000, 48000.0);
+    for (int i = 1000; i < 1100; ++i)
+    {
+        audio.setSample (0, i, std::numeric_limits<float>::quiet_NaN());
+        audio.setSample (1, i, i % 2 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity());
+    }
+    for (int start = 0; start < 48000; start += 480)
+    {
+        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, 480);
+        process (block);
+    }
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (audio.getSample (c, i))) << c << ' ' << i;
+    EXPECT_TRUE (std::isfinite (processor.meterLevel.load()));
+}

@@ -1,0 +1,161 @@
+// Saved state: the exact bytes a host stores, and how every kind of blob loads back.
+#include "TestSupport.h"
+
+using namespace morvane::test;
+
+namespace
+{
+constexpr auto defaultText = R"(<?xml version="1.0" encoding="UTF-8"?> <MYPLUGINSETTINGS mvEnable="1" mvLevel="0.5" mvDrive="0.0" mvHPF="0.0" mvKey="0.800000011920929"/>)";
+
+juce::MemoryBlock blobWithText (const juce::String& text, int lengthOverride = -1)
+{
+    juce::MemoryOutputStream out;
+    out.write ("VC2!", 4);
+    const auto utf8 = text.toUTF8();
+    const auto length = (int) std::strlen (utf8.getAddress());
+    out.writeInt (lengthOverride >= 0 ? lengthOverride : length);
+    out.write (utf8.getAddress(), (size_t) length);
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock blobWithElement (const juce::String& element)
+{
+    return blobWithText (juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> ") + element);
+}
+
+struct StateFixture : testing::Test
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    MorvaneAudioProcessor processor;
+
+    std::vector<float> values() const
+    {
+        std::vector<float> v;
+        for (auto* parameter : processor.getParameters())
+            v.push_back (parameter->getValue());
+        return v;
+    }
+
+    void load (const juce::MemoryBlock& blob) { processor.setStateInformation (blob.getData(), (int) blob.getSize()); }
+};
+} // namespace
+
+TEST_F (StateFixture, FreshInstanceSavesTheDefaultBlobExactly)
+{
+    juce::MemoryBlock blob;
+    blob.append ("stale", 5);
+    processor.getStateInformation (blob);
+
+    ASSERT_EQ (blob.getSize(), 146u);
+    const auto* bytes = static_cast<const unsigned char*> (blob.getData());
+    EXPECT_EQ (std::memcmp (bytes, "VC2!", 4), 0);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), 137u);
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes + 8, 137), defaultText);
+    EXPECT_EQ (bytes[145], 0);
+}
+
+TEST_F (StateFixture, SavedValuesUseTheShortestExactText)
+{
+    *processor.enableParam = false;
+    processor.levelParam->setValueNotifyingHost (1.0f);
+    processor.keyParam->setValueNotifyingHost (0.25f);
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    const auto text = juce::String::fromUTF8 ((const char*) blob.getData() + 8, (int) blob.getSize() - 9);
+    EXPECT_TRUE (text.contains (R"(mvEnable="0" mvLevel="1.0" mvDrive="0.0" mvHPF="0.0" mvKey="0.25")")) << text;
+}
+
+TEST_F (StateFixture, AttributesLoadByTheirRules)
+{
+    struct Row
+    {
+        const char* element;
+        std::vector<float> expected; // Enable, Level, Drive, HPF, Key
+        std::vector<int> notified;
+    };
+    const std::vector<Row> rows = {
+        { R"(<myPluginSettings mvLevel="0.25"/>)", { 1, 0.25f, 0, 0, 0.8f }, { 1 } },
+        { R"(<mypluginsettings mvLevel="0.25"/>)", { 1, 0.25f, 0, 0, 0.8f }, { 1 } },
+        { R"(<MYPLUGINSETTINGS mvLevel="1.7"/>)", { 1, 1.0f, 0, 0, 0.8f }, { 1 } },
+        { R"(<MYPLUGINSETTINGS mvLevel="-3"/>)", { 1, 0.0f, 0, 0, 0.8f }, { 1 } },
+        { R"(<MYPLUGINSETTINGS mvLevel="abc"/>)", { 1, 0.0f, 0, 0, 0.8f }, { 1 } },
+        { R"(<MYPLUGINSETTINGS mvLevel="nan" mvKey="NaN"/>)", { 1, 0.5f, 0, 0, 0.8f }, {} },
+        // Out-of-range values are assigned (and reported) even when the clamp leaves them where they were.
+        { R"(<MYPLUGINSETTINGS mvDrive="inf" mvHPF="-inf"/>)", { 1, 0.5f, 1, 0, 0.8f }, { 2, 3 } },
+        { R"(<MYPLUGINSETTINGS mvEnable="0"/>)", { 0, 0.5f, 0, 0, 0.8f }, { 0 } },
+        { R"(<MYPLUGINSETTINGS mvEnable="2"/>)", { 1, 0.5f, 0, 0, 0.8f }, {} },
+        { R"(<MYPLUGINSETTINGS mvEnable="0.4"/>)", { 1, 0.5f, 0, 0, 0.8f }, {} },
+        { R"(<MYPLUGINSETTINGS mvEnable="off"/>)", { 0, 0.5f, 0, 0, 0.8f }, { 0 } },
+        { R"(<MYPLUGINSETTINGS MVLEVEL="0.1" other="3"><child mvLevel="0.2"/></MYPLUGINSETTINGS>)", { 1, 0.5f, 0, 0, 0.8f }, {} },
+        { R"(<MYPLUGINSETTINGS mvEnable="0" mvLevel="0.1234" mvDrive="0.3" mvHPF="0.6" mvKey="0.5"/>)",
+          { 0, 0.123f, 0.3f, 0.6f, 0.5f }, { 0, 1, 2, 3, 4 } },
+        { R"(<OTHERSETTINGS mvLevel="0.25"/>)", { 1, 0.5f, 0, 0, 0.8f }, {} },
+        { R"(not xml at all)", { 1, 0.5f, 0, 0, 0.8f }, {} },
+        { R"(<MYPLUGINSETTINGS mvLevel=0.25/>)", { 1, 0.5f, 0, 0, 0.8f }, {} },
+    };
+    for (const auto& row : rows)
+    {
+        MorvaneAudioProcessor fresh;
+        ParameterLog log (fresh);
+        const auto blob = blobWithElement (row.element);
+        fresh.setStateInformation (blob.getData(), (int) blob.getSize());
+
+        std::vector<float> actual;
+        for (auto* parameter : fresh.getParameters())
+            actual.push_back (parameter->getValue());
+        EXPECT_EQ (actual, row.expected) << row.element;
+        EXPECT_EQ (log.changedIndices(), row.notified) << row.element;
+    }
+}
+
+TEST_F (StateFixture, MalformedBlobsChangeNothing)
+{
+    processor.levelParam->setValueNotifyingHost (0.3f);
+    const auto before = values();
+    ParameterLog log (processor);
+
+    const auto good = blobWithElement (R"(<MYPLUGINSETTINGS mvLevel="0.9"/>)");
+    for (size_t size = 0; size <= 8; ++size)
+        processor.setStateInformation (good.getData(), (int) size);
+
+    auto wrongMagic = good;
+    static_cast<char*> (wrongMagic.getData())[0] = 'X';
+    load (wrongMagic);
+    load (blobWithText (R"(<MYPLUGINSETTINGS mvLevel=0.9/>)"));
+    load (blobWithText (R"(<MYPLUGINSETTINGS mvLevel="0.9"/>)", 0));
+    processor.setStateInformation (nullptr, 0);
+
+    EXPECT_EQ (values(), before);
+    EXPECT_TRUE (log.changes.empty());
+}
+
+TEST_F (StateFixture, LengthBeyondTheDataIsClippedToWhatIsThere)
+{
+    const auto blob = blobWithText (R"(<MYPLUGINSETTINGS mvLevel="0.75"/>)", 100000);
+    load (blob);
+    EXPECT_EQ (processor.levelParam->get(), processor.levelParam->range.snapToLegalValue (0.75f));
+}
+
+TEST_F (StateFixture, SaveThenLoadRoundTripsWithoutNotifications)
+{
+    *processor.enableParam = false;
+    processor.levelParam->setValueNotifyingHost (0.123f);
+    processor.driveParam->setValueNotifyingHost (0.777f);
+    processor.hpfParam->setValueNotifyingHost (0.001f);
+    processor.keyParam->setValueNotifyingHost (3.0f / 11.0f);
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    const auto saved = values();
+
+    ParameterLog log (processor);
+    load (blob);
+    EXPECT_TRUE (log.changes.empty());
+
+    MorvaneAudioProcessor other;
+    other.setStateInformation (blob.getData(), (int) blob.getSize());
+    std::vector<float> restored;
+    for (auto* parameter : other.getParameters())
+        restored.push_back (parameter->getValue());
+    EXPECT_EQ (restored, saved);
+}
