@@ -76,7 +76,22 @@ void CDSP::followEnvelope (double d, double sampleRate) noexcept
     meterValue = std::min (1.0f, static_cast<float> (envelope));
 }
 
-double CDSP::oscillator (double f0, double sampleRate) noexcept
+const CDSP::PerSampleConstants& CDSP::constantsFor (double sampleRate, double f0) noexcept
+{
+    if (sampleRate != constants.sampleRate || f0 != constants.fundamental)
+    {
+        constants.sampleRate = sampleRate;
+        constants.fundamental = f0;
+        constants.inverseRate = 1.0 / sampleRate;
+        constants.lowPassCoeff = lowPassCornerRate / sampleRate;
+        constants.lowPassFeedback = lowPassFeedback / (1.0 - constants.lowPassCoeff) + lowPassFeedback;
+        constants.phaseIncrement = (f0 * twoPi) * constants.inverseRate;
+        constants.lastIndexOfCycle = static_cast<int> (sampleRate / f0);
+    }
+    return constants;
+}
+
+double CDSP::oscillator (const PerSampleConstants& c) noexcept
 {
     if (envelope < oscSilenceThreshold)
     {
@@ -84,16 +99,15 @@ double CDSP::oscillator (double f0, double sampleRate) noexcept
         return 0.0;
     }
 
-    const int lastIndexOfCycle = static_cast<int> (sampleRate / f0);
-    const double s = std::sin (oscCounter * ((f0 * twoPi) * (1.0 / sampleRate)));
-    oscCounter = oscCounter < lastIndexOfCycle ? oscCounter + 1 : 0;
+    const double s = std::sin (oscCounter * c.phaseIncrement);
+    oscCounter = oscCounter < c.lastIndexOfCycle ? oscCounter + 1 : 0;
     return s;
 }
 
-double CDSP::resonantLowPass (double g, double sampleRate) noexcept
+double CDSP::resonantLowPass (double g, const PerSampleConstants& c) noexcept
 {
-    const double f = lowPassCornerRate / sampleRate;
-    lpFeedback = lowPassFeedback / (1.0 - f) + lowPassFeedback;
+    const double f = c.lowPassCoeff;
+    lpFeedback = c.lowPassFeedback;
     lpStage1 = ((lpStage1 - lpStage2) * lpFeedback + (g - lpStage1)) * f + lpStage1 + denormalBias;
     lpStage2 = (lpStage1 - lpStage2) * f + lpStage2;
     return lpStage2;
@@ -138,10 +152,10 @@ double CDSP::limit (double w, double sampleRate) noexcept
 void CDSP::DoProcess (double inL, double inR, double* outL, double* outR, double sampleRate, double level,
                       double drive, int keyIndex, bool isMono) noexcept
 {
-    const double f0 = fundamentalForKey (keyIndex);
+    const auto& perSample = constantsFor (sampleRate, fundamentalForKey (keyIndex));
     followEnvelope (detectorLevel (inL, inR), sampleRate);
-    const double g = oscillator (f0, sampleRate) * envelope;
-    const double v = resonantLowPass (g, sampleRate);
+    const double g = oscillator (perSample) * envelope;
+    const double v = resonantLowPass (g, perSample);
     const double sub = limit (saturate (v, drive), sampleRate);
 
     const double hL = filterStep (outputPosition, inL);

@@ -52,11 +52,27 @@ public:
     float meterValue = 0.0f;
 
 private:
+    // Values that depend only on the sample rate or the key, computed with the very same
+    // expressions as the per-sample formulas, so reusing them changes no bit of the output.
+    struct PerSampleConstants
+    {
+        double sampleRate = 0.0;
+        double fundamental = 0.0;
+        double inverseRate = 0.0;       // 1 / rate
+        double lowPassCoeff = 0.0;      // 576 / rate
+        double lowPassFeedback = 0.0;   // 0.2 / (1 − f) + 0.2
+        double phaseIncrement = 0.0;    // (f0 × 2π) × (1 / rate)
+        int lastIndexOfCycle = 0;       // rate / f0, truncated
+    };
+    PerSampleConstants constants;
+
+    const PerSampleConstants& constantsFor (double sampleRate, double f0) noexcept;
+
     double filterStep (int entry, double x) noexcept;
     double detectorLevel (double inL, double inR) noexcept;
     void followEnvelope (double detector, double sampleRate) noexcept;
-    double oscillator (double f0, double sampleRate) noexcept;
-    double resonantLowPass (double g, double sampleRate) noexcept;
+    double oscillator (const PerSampleConstants& c) noexcept;
+    double resonantLowPass (double g, const PerSampleConstants& c) noexcept;
     static double saturate (double v, double drive) noexcept;
     double limit (double w, double sampleRate) noexcept;
 };

@@ -170,9 +170,6 @@ int runRender (const juce::StringArray& args)
     std::cout << "rendered " << audio.getNumSamples() << " samples x " << audio.getNumChannels() << " ch at "
               << sampleRate << " Hz in blocks of " << options.blockSize << '\n'
               << "real-time factor: " << juce::String (seconds / juce::jmax (1e-9, elapsed.count()), 1) << "x\n";
-    for (auto* parameter : plugin.getParameters())
-        std::cout << "  " << parameter->getName (100) << " = " << parameter->getValue() << " \""
-                  << parameter->getCurrentValueAsText() << "\"\n";
     return 0;
 }
 } // namespace morvane::host

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the demo need, and nothing else.
+set -euo pipefail
+
+packages=(
+  juce-modules-source g++ cmake make pkg-config   # the framework, its CMake config and juceaide
+  libgtest-dev libbenchmark-dev                     # tests and benchmarks
+  xvfb xauth                                        # an X server for the window tests
+  ca-certificates                                   # HTTPS for the update check
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "installing: ${missing[*]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo -n)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

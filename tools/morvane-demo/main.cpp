@@ -1,0 +1,158 @@
+// morvane-demo synth OUT.wav        a few bars of kick drum and bass line in E, 48 kHz stereo
+// morvane-demo compare IN.wav OUT.wav   the level below 100 Hz before and after
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <iostream>
+
+namespace
+{
+constexpr double demoRate = 48000.0;
+constexpr double tempo = 120.0;
+constexpr int bars = 4;
+constexpr double lowBandHz = 100.0;
+constexpr double twoPi = juce::MathConstants<double>::twoPi;
+
+// E1 root with a simple walk, one note per beat.
+constexpr double bassLine[] = { 41.20, 41.20, 49.00, 55.00, 41.20, 41.20, 61.74, 55.00 };
+
+double kick (double t)
+{
+    if (t < 0.0 || t > 0.4)
+        return 0.0;
+    // The pitch falls from 170 Hz to 50 Hz: the integral of that sweep gives the phase.
+    const double phase = twoPi * (50.0 * t + 120.0 / 30.0 * (1.0 - std::exp (-t * 30.0)));
+    return 0.9 * std::exp (-t * 9.0) * std::sin (phase);
+}
+
+double bass (double t, double beatSeconds)
+{
+    const int beat = (int) (t / beatSeconds);
+    const double inBeat = t - beat * beatSeconds;
+    const double f = bassLine[(size_t) beat % std::size (bassLine)] * 2.0; // played an octave up
+    const double envelope = std::min (1.0, inBeat * 200.0) * std::exp (-inBeat * 2.5);
+    return 0.3 * envelope * (std::sin (twoPi * f * t) + 0.3 * std::sin (twoPi * 2.0 * f * t));
+}
+
+void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
+{
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), demoRate, (unsigned) audio.getNumChannels(), 24, {}, 0));
+    if (writer == nullptr)
+        throw std::runtime_error ("cannot write " + file.getFullPathName().toStdString());
+    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+juce::AudioBuffer<float> readWav (const juce::File& file, double& rate)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+        throw std::runtime_error ("cannot read " + file.getFullPathName().toStdString());
+    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    rate = reader->sampleRate;
+    return audio;
+}
+
+int synth (const juce::File& out)
+{
+    const double beatSeconds = 60.0 / tempo;
+    const int numSamples = (int) (bars * 4 * beatSeconds * demoRate);
+    juce::AudioBuffer<float> audio (2, numSamples);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double t = i / demoRate;
+        const double k = kick (std::fmod (t, beatSeconds));
+        const double b = bass (t, beatSeconds);
+        audio.setSample (0, i, (float) (k + b));
+        audio.setSample (1, i, (float) (k + 0.9 * b));
+    }
+    writeWav (out, audio);
+    std::cout << "demo input: " << out.getFullPathName() << " (" << bars << " bars at " << tempo
+              << " bpm, 48 kHz stereo, kick and a bass line in E)\n";
+    return 0;
+}
+
+// One low-pass biquad section (bilinear transform) with quality factor q.
+struct LowPass
+{
+    double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+
+    LowPass (double cutoff, double rate, double q)
+    {
+        const double w = twoPi * cutoff / rate;
+        const double alpha = std::sin (w) / (2.0 * q);
+        const double norm = 1.0 / (1.0 + alpha);
+        b0 = (1.0 - std::cos (w)) * 0.5 * norm;
+        b1 = (1.0 - std::cos (w)) * norm;
+        b2 = b0;
+        a1 = -2.0 * std::cos (w) * norm;
+        a2 = (1.0 - alpha) * norm;
+    }
+
+    double process (double x)
+    {
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
+// RMS in dBFS of everything below 100 Hz, through a 4th-order Butterworth low-pass.
+double lowBandLevelDb (const juce::AudioBuffer<float>& audio, double rate)
+{
+    double sumSquares = 0.0;
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+    {
+        LowPass sections[] = { { lowBandHz, rate, 0.5411961 }, { lowBandHz, rate, 1.3065630 } };
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+        {
+            double x = audio.getSample (c, i);
+            for (auto& section : sections)
+                x = section.process (x);
+            sumSquares += x * x;
+        }
+    }
+    const double rms = std::sqrt (sumSquares / juce::jmax (1, audio.getNumChannels() * audio.getNumSamples()));
+    return 20.0 * std::log10 (juce::jmax (rms, 1e-12));
+}
+
+int compare (const juce::File& in, const juce::File& out)
+{
+    double inRate = 0, outRate = 0;
+    const auto before = readWav (in, inRate);
+    const auto after = readWav (out, outRate);
+    const double levelBefore = lowBandLevelDb (before, inRate);
+    const double levelAfter = lowBandLevelDb (after, outRate);
+    std::cout << "level below 100 Hz: before " << juce::String (levelBefore, 1) << " dBFS, after "
+              << juce::String (levelAfter, 1) << " dBFS (" << (levelAfter >= levelBefore ? "+" : "")
+              << juce::String (levelAfter - levelBefore, 1) << " dB)\n";
+    return 0;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    const juce::String command = argc > 1 ? argv[1] : "";
+    auto file = [&] (int i) { return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[i])); };
+    try
+    {
+        if (command == "synth" && argc == 3)
+            return synth (file (2));
+        if (command == "compare" && argc == 4)
+            return compare (file (2), file (3));
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "morvane-demo: " << e.what() << '\n';
+        return 1;
+    }
+    std::cerr << "usage: morvane-demo synth OUT.wav | morvane-demo compare IN.wav OUT.wav\n";
+    return 2;
+}
