@@ -1,0 +1,9 @@
+#pragma once
+
+#include "ImageCatalogue.h"
+
+namespace artgen
+{
+// The finished image of a role, at its catalogue size, with its frames stacked vertically.
+juce::Image paintArtwork (ImageCatalogue::Role role);
+} // namespace artgen

@@ -1,0 +1,215 @@
+#include "ContactSheet.h"
+
+#include "Effects.h"
+#include "Layout.h"
+#include "SevenSegment.h"
+
+#include <cmath>
+
+namespace artgen
+{
+namespace
+{
+using Role = ImageCatalogue::Role;
+
+constexpr int sheetWidth = 1640;
+constexpr int margin = 20;
+constexpr int captionHeight = 30;
+constexpr int maxFramesPerRow = 7;
+constexpr float maxScale = 2.0f;
+constexpr float maxEntryHeight = 640.0f;
+
+// Settings shown in the mock-up: enough to see every overlay lit, but not all at full strength.
+constexpr double mockLevel = 0.5;
+constexpr double mockDrive = 0.7;
+constexpr double mockHpf = 0.35;
+constexpr float mockMeter = 0.8f;
+constexpr int mockSelectedKey = 9;
+
+juce::Image frameOf (const juce::Image& strip, Role role, int frame)
+{
+    const int height = strip.getHeight() / ImageCatalogue::info (role).frameCount;
+    return strip.getClippedImage ({ 0, frame * height, strip.getWidth(), height });
+}
+
+// The frames of a strip side by side, wrapping after a few, so tall strips stay readable.
+juce::Image mosaic (const juce::Image& strip, Role role)
+{
+    const int frames = ImageCatalogue::info (role).frameCount;
+    const int columns = juce::jmin (frames, maxFramesPerRow);
+    const int rows = (frames + columns - 1) / columns;
+    const int frameHeight = strip.getHeight() / frames;
+    constexpr int gap = 4;
+    auto image = makeCanvas (columns * (strip.getWidth() + gap) - gap, rows * (frameHeight + gap) - gap);
+    juce::Graphics g (image);
+
+    for (int frame = 0; frame < frames; ++frame)
+        g.drawImageAt (frameOf (strip, role, frame), (frame % columns) * (strip.getWidth() + gap),
+                       (frame / columns) * (frameHeight + gap));
+
+    return image;
+}
+
+void drawCheckerboard (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    constexpr int square = 8;
+    g.setColour (juce::Colour (0xff6b6b6b));
+    g.fillRect (area);
+    g.setColour (juce::Colour (0xff8e8e8e));
+
+    for (int y = area.getY(); y < area.getBottom(); y += square)
+        for (int x = area.getX() + ((y - area.getY()) / square % 2) * square; x < area.getRight(); x += 2 * square)
+            g.fillRect (juce::Rectangle<int> (x, y, square, square).getIntersection (area));
+}
+
+void drawFrameAt (
+    juce::Graphics& g, const std::map<Role, juce::Image>& images, Role role, int frame, juce::Point<int> at)
+{
+    g.drawImageAt (frameOf (images.at (role), role, frame), at.x, at.y);
+}
+
+int dialFrame (double value) { return (int) (value * 11.0); }
+
+// Composes the window as the editor will, with the settings above.
+juce::Image mockUp (const std::map<Role, juce::Image>& images)
+{
+    auto window = makeCanvas (layout::windowWidth, layout::windowHeight);
+    juce::Graphics g (window);
+    g.drawImageAt (images.at (Role::background), 0, 0);
+
+    drawFrameAt (g, images, Role::levelDial, dialFrame (mockLevel), layout::dialOrigin);
+    drawFrameAt (g, images, Role::driveDial, dialFrame (mockDrive), layout::dialOrigin);
+    drawFrameAt (g, images, Role::hpfDial, dialFrame (mockHpf), layout::dialOrigin);
+
+    const Role glows[]{ Role::driveGlow1, Role::driveGlow2, Role::driveGlow3, Role::driveGlow4, Role::driveGlow5 };
+
+    for (size_t i = 0; i < std::size (glows); ++i)
+    {
+        g.setOpacity ((float) mockDrive);
+        g.drawImageAt (images.at (glows[i]), layout::driveGlowOrigins[i].x, layout::driveGlowOrigins[i].y);
+    }
+
+    g.setOpacity ((float) mockHpf);
+    g.drawImageAt (images.at (Role::hpfLamp), layout::hpfLampOrigin.x, layout::hpfLampOrigin.y);
+    g.setOpacity ((float) mockLevel);
+    g.drawImageAt (images.at (Role::levelLamp), layout::levelLampOrigin.x, layout::levelLampOrigin.y);
+    g.setOpacity (mockMeter);
+    g.drawImageAt (images.at (Role::meterGlow), layout::meterGlowOrigin.x, layout::meterGlowOrigin.y);
+    g.setOpacity (1.0f);
+
+    const double readouts[]{ mockLevel * 100.0, mockDrive * 100.0, 10.0 + mockHpf * 90.0 };
+    const double values[]{ mockLevel, mockDrive, mockHpf };
+    const Role thumbs[]{ Role::thumbLevel, Role::thumbDrive, Role::thumbHpf };
+
+    for (size_t i = 0; i < layout::sliderColumns.size(); ++i)
+    {
+        const auto& column = layout::sliderColumns[i];
+        const auto text = juce::String (readouts[i], 1);
+        int pen = column.readoutX + (5 - text.length()) * segments::cellWidth;
+
+        for (auto c : text)
+        {
+            const bool point = c == '.';
+            drawFrameAt (g, images, Role::digits, point ? segments::decimalPointGlyph : (int) (c - '0'),
+                         { point ? pen - 6 : pen, layout::readoutY });
+            pen += point ? segments::cellWidth - 10 : segments::cellWidth;
+        }
+
+        const float t = 1.0f - (float) values[i];
+        const int frame = (int) ((1.0f - t) * 25.0f) % 5;
+        drawFrameAt (g, images, thumbs[i], frame,
+                     { column.x, layout::sliderTop + (int) ((float) layout::thumbTravel * t) });
+    }
+
+    for (size_t k = 0; k < layout::keys.size(); ++k)
+    {
+        const auto bounds = layout::keyBounds (layout::keys[k]);
+        drawFrameAt (g, images, layout::keys[k].black ? Role::keyBlack : Role::keyWhite,
+                     (int) k == mockSelectedKey ? 1 : 0, bounds.getPosition());
+    }
+
+    drawFrameAt (g, images, Role::enableSwitch, 1, layout::enableSwitchOrigin);
+    g.drawImageAt (images.at (Role::logo), layout::logoOrigin.x, layout::logoOrigin.y);
+    return window;
+}
+
+struct Entry
+{
+    juce::String title;
+    juce::Image picture;
+};
+
+void drawEntry (juce::Graphics& g, const Entry& entry, juce::Rectangle<int> area, float scale)
+{
+    const auto pictureArea = area.withTrimmedBottom (captionHeight);
+    drawCheckerboard (g, pictureArea);
+    g.drawImage (entry.picture, pictureArea.toFloat(), juce::RectanglePlacement::stretchToFit);
+    g.setColour (juce::Colours::white);
+    g.setFont (panelFont (13.0f, true));
+    g.drawText (entry.title, area.withTop (pictureArea.getBottom() + 4).withHeight (14),
+                juce::Justification::centredLeft, true);
+    g.setColour (juce::Colours::grey);
+    g.setFont (panelFont (11.0f, false));
+    g.drawText (juce::String::formatted ("scale %.2f", scale),
+                area.withTop (pictureArea.getBottom() + 17).withHeight (12), juce::Justification::centredLeft, true);
+}
+} // namespace
+
+juce::Image makeContactSheet (const std::map<Role, juce::Image>& images)
+{
+    std::vector<Entry> entries{ { "window mock-up (level 50%, drive 70%, HPF 35%, meter 80%, key A)",
+                                  mockUp (images) } };
+
+    for (const auto& [role, image] : images)
+    {
+        const auto& info = ImageCatalogue::info (role);
+        entries.push_back ({ juce::String (info.name) + "  " + juce::String (info.width) + " x "
+                                 + juce::String (info.height) + ", " + juce::String (info.frameCount)
+                                 + (info.frameCount == 1 ? " frame" : " frames"),
+                             mosaic (image, role) });
+    }
+
+    // Shelf packing: left to right, a new row when the next picture does not fit.
+    struct Placed
+    {
+        const Entry* entry;
+        juce::Rectangle<int> area;
+        float scale;
+    };
+
+    std::vector<Placed> placed;
+    int x = margin;
+    int y = margin;
+    int rowHeight = 0;
+
+    for (const auto& entry : entries)
+    {
+        const float scale = juce::jmin (maxScale, (float) (sheetWidth - 2 * margin) / (float) entry.picture.getWidth(),
+                                        maxEntryHeight / (float) entry.picture.getHeight());
+        const int width = juce::jmax (200, juce::roundToInt ((float) entry.picture.getWidth() * scale));
+        const int height = juce::roundToInt ((float) entry.picture.getHeight() * scale) + captionHeight;
+
+        if (x + width > sheetWidth - margin)
+        {
+            x = margin;
+            y += rowHeight + margin;
+            rowHeight = 0;
+        }
+
+        const int pictureWidth = juce::roundToInt ((float) entry.picture.getWidth() * scale);
+        placed.push_back ({ &entry, { x, y, pictureWidth, height }, scale });
+        x += width + margin;
+        rowHeight = juce::jmax (rowHeight, height);
+    }
+
+    auto sheet = juce::Image (juce::Image::ARGB, sheetWidth, y + rowHeight + margin, true, juce::SoftwareImageType());
+    juce::Graphics g (sheet);
+    g.fillAll (juce::Colour (0xff202124));
+    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+
+    for (const auto& item : placed)
+        drawEntry (g, *item.entry, item.area, item.scale);
+
+    return sheet;
+}
+} // namespace artgen

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+
+// Drawing techniques shared by the artwork painters. Everything is deterministic: noise comes
+// from seeded generators and no step depends on time or on the machine's threads.
+namespace artgen
+{
+using Painter = std::function<void (juce::Graphics&)>;
+
+juce::Image makeCanvas (int width, int height);
+
+// Gaussian blur of a whole ARGB image, alpha included, in place.
+void blur (juce::Image& image, float sigma);
+
+// Paints `shape` into a scratch layer, blurs it and composites it `strength` times onto the
+// target, for halos and soft light whose edges fade into transparency.
+void drawGlow (juce::Image& target, const Painter& shape, float sigma, int strength = 1);
+
+// Lets light fade out over `margin` pixels towards the image's borders, so that a soft overlay
+// never shows a hard edge where its image ends.
+void fadeEdges (juce::Image& image, float margin);
+
+// Sets every pixel from a function of its centre, for light that is easier to describe as a field
+// than to draw with shapes.
+void paintField (juce::Image& image, const std::function<juce::Colour (float x, float y)>& colourAt);
+
+// Brushed metal: horizontal grain over a vertical gradient, seeded so it repeats exactly.
+void fillBrushedMetal (
+    juce::Image& target, juce::Rectangle<int> area, juce::Colour top, juce::Colour bottom, int seed, float grain);
+
+// A machined recess: dark fill, shadow along the top and left inner edges, a highlight along the
+// bottom and right outer edges.
+void drawRecess (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize, juce::Colour fill);
+
+// The opposite of a recess: a plate that stands out, lit from above.
+void drawRaisedEdge (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize);
+
+// Text stamped into metal: a dark edge above, a light edge below, then the ink.
+void drawEngravedText (juce::Graphics& g,
+                       const juce::String& text,
+                       const juce::Font& font,
+                       juce::Rectangle<float> area,
+                       juce::Justification justification,
+                       juce::Colour ink);
+
+// Silkscreened panel print with a faint shadow, as on anodised faceplates.
+void drawPrintedText (juce::Graphics& g,
+                      const juce::String& text,
+                      const juce::Font& font,
+                      juce::Rectangle<float> area,
+                      juce::Justification justification,
+                      juce::Colour ink);
+
+void drawScrew (juce::Graphics& g, juce::Point<float> centre, float radius, float slotAngle);
+
+juce::Font panelFont (float height, bool bold, float tracking = 0.0f);
+
+// A flat-topped hexagon with the given corner radius (centre to corner).
+juce::Path hexagon (juce::Point<float> centre, float radius);
+
+// A point on a dial face: angle in radians clockwise from twelve o'clock.
+juce::Point<float> onCircle (juce::Point<float> centre, float radius, float angle);
+} // namespace artgen
