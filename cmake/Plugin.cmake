@@ -63,4 +63,9 @@ target_compile_definitions(morvane_shared INTERFACE
   $<FILTER:$<TARGET_PROPERTY:Morvane,COMPILE_DEFINITIONS>,EXCLUDE,JUCE_SHARED_CODE>)
 target_link_libraries(morvane_shared INTERFACE Morvane)
 
-set(MORVANE_VST3_BUNDLE "$<TARGET_FILE_DIR:Morvane_VST3>/../..")
+
+
+# Our entry point wraps the framework's factory to add the compatibility class; the framework's
+# own GetPluginFactory is renamed while its VST3 client compiles.
+target_sources(Morvane_VST3 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/source/CompatibilityFactory.cpp)
+target_compile_definitions(Morvane_VST3 PRIVATE GetPluginFactory=juceGetPluginFactory)

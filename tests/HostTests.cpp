@@ -4,6 +4,10 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wconversion")
+#include <pluginterfaces/vst/vsttypes.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
 using namespace morvane::test;
 
 namespace
@@ -130,4 +134,122 @@ TEST_F (HostFixture, BadArgumentsFailWithOneLineAndNoCrash)
         EXPECT_EQ (juce::StringArray::fromLines (run.output.trim()).size(), 1) << run.output;
     }
     EXPECT_EQ (runHost ({ "--help" }).exitCode, 0);
+}
+
+namespace juce
+{
+// The framework's VST2-compatible class id, built from the unique ID 'Jpez' and the name.
+void getUUIDForVST2ID (bool forControllerUID, uint8 uuid[16]);
+} // namespace juce
+
+namespace
+{
+juce::String frameworkClassId (bool controller)
+{
+    juce::uint8 uuid[16];
+    juce::getUUIDForVST2ID (controller, uuid);
+    return juce::String::toHexString (uuid, 16, 0).toUpperCase();
+}
+
+// The lines of `info` that describe factory class `index`, up to the next class.
+juce::String classSection (const juce::String& info, int index)
+{
+    return info.fromFirstOccurrenceOf ("class " + juce::String (index) + ":", false, false)
+        .upToFirstOccurrenceOf ("class " + juce::String (index + 1) + ":", false, false);
+}
+} // namespace
+
+TEST_F (HostFixture, FactoryListsThreeClassesWithTheirIdentity)
+{
+    const auto run = runHost ({ "info", MORVANE_VST3_BUNDLE });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("factory: vendor \"QUILLON-AUDIO\"")) << run.output;
+    EXPECT_TRUE (run.output.contains ("\" flags 16\n")) << run.output;
+    EXPECT_TRUE (run.output.contains ("classes 3\n")) << run.output;
+
+    struct Row
+    {
+        const char* category;
+        const char* subCategories;
+        juce::String classId;
+    };
+    const Row rows[] = {
+        { "Audio Module Class", "Fx", frameworkClassId (false) },
+        { "Component Controller Class", "Fx", frameworkClassId (true) },
+        { "Plugin Compatibility Class", "", "ABCDEF01C0DEF00D" + juce::String::toHexString ("ManuJpez", 8, 0).toUpperCase() },
+    };
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto section = classSection (run.output, i);
+        EXPECT_TRUE (section.contains (juce::String ("category \"") + rows[i].category + "\" subcategories \"" + rows[i].subCategories + "\" name \"Morvane\""))
+            << section;
+        EXPECT_TRUE (section.contains ("cid " + rows[i].classId + " ")) << section;
+        EXPECT_TRUE (section.contains ("vendor \"QUILLON-AUDIO\" version \"1.0.6\" sdk \"" kVstVersionString "\" flags 0 cardinality 0x7FFFFFFF"))
+            << section;
+    }
+
+    const auto component = classSection (run.output, 0);
+    for (const char* bus : { "bus: audio input \"Input\" channels 2", "bus: audio output \"Output\" channels 2",
+                             "bus: event input \"MIDI Input\" channels 16" })
+        EXPECT_TRUE (component.contains (bus)) << component;
+    EXPECT_FALSE (component.contains ("event output"));
+
+    const auto json = juce::JSON::parse (classSection (run.output, 2).fromFirstOccurrenceOf ("json ", false, false).trim());
+    ASSERT_TRUE (json.isArray()) << run.output;
+    ASSERT_EQ (json.size(), 1);
+    EXPECT_EQ (json[0]["New"].toString(), frameworkClassId (false));
+    ASSERT_TRUE (json[0]["Old"].isArray());
+    EXPECT_EQ (json[0]["Old"].size(), 0) << "no older classes are replaced";
+}
+
+TEST_F (HostFixture, HostStateIsFramedForVst2AndSurvivesAFreshInstance)
+{
+    const auto stateFile = outputFile.getFile().withFileExtension ("vststate");
+    const auto saved = runHost ({ "state", MORVANE_VST3_BUNDLE, "--save", stateFile.getFullPathName(), "--set", "Enable=0",
+                                  "--set", "Level=0.25", "--set", "Drive=0.5", "--set", "HPF=0.125", "--set", "Key=0.3" });
+    ASSERT_EQ (saved.exitCode, 0) << saved.output;
+
+    juce::MemoryBlock state;
+    ASSERT_TRUE (stateFile.loadFileAsData (state));
+    ASSERT_GT (state.getSize(), 40u);
+    const auto* bytes = static_cast<const char*> (state.getData());
+    EXPECT_EQ (juce::String (bytes, 4), "VstW");
+    EXPECT_EQ (juce::String (bytes + 32, 4), "Jpez");
+    EXPECT_EQ (juce::String (bytes + 16, 4), "CcnK");
+    EXPECT_EQ (juce::String (bytes + 24, 4), "FBCh");
+
+    const auto loaded = runHost ({ "state", MORVANE_VST3_BUNDLE, "--load", stateFile.getFullPathName() });
+    ASSERT_EQ (loaded.exitCode, 0) << loaded.output;
+    for (const char* line : { "Enable = 0 \"Off\"", "Level = 0.25 \"0.25\"", "Drive = 0.5 \"0.50\"", "HPF = 0.125 \"0.12\"",
+                              "Key = 0.3 \"0.30\"" })
+        EXPECT_TRUE (loaded.output.contains (line)) << line << "\n" << loaded.output;
+    stateFile.deleteFile();
+}
+
+TEST_F (HostFixture, TwoInstancesInOneHostAreIndependent)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, MORVANE_VST3_BUNDLE);
+    ASSERT_EQ (types.size(), 1);
+    juce::String error;
+    auto first = format.createInstanceFromDescription (*types[0], 48000.0, 256, error);
+    auto second = format.createInstanceFromDescription (*types[0], 48000.0, 256, error);
+    ASSERT_NE (first, nullptr) << error;
+    ASSERT_NE (second, nullptr) << error;
+
+    first->getParameters()[1]->setValueNotifyingHost (0.9f);
+    juce::MemoryBlock firstState, secondState;
+    first->getStateInformation (firstState);
+    second->getStateInformation (secondState);
+    EXPECT_NE (firstState, secondState);
+    EXPECT_EQ (second->getParameters()[1]->getValue(), 0.5f);
+    EXPECT_EQ (first->getParameters()[1]->getValue(), 0.9f);
+
+    second.reset();
+    juce::AudioBuffer<float> block (2, 256);
+    block.clear();
+    juce::MidiBuffer midi;
+    first->prepareToPlay (48000.0, 256);
+    first->processBlock (block, midi); // the survivor still works once its sibling is gone
 }

@@ -2,10 +2,12 @@
 // (vendor, classes, ids, versions, event buses) can be checked without the framework's hosting
 // layer interpreting it first.
 #include "HostCommon.h"
+#include "PluginCompatibility.h"
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wconversion", "-Wnon-virtual-dtor")
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+#include <public.sdk/source/common/memorystream.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <dlfcn.h>
@@ -62,6 +64,22 @@ void printBuses (IPluginFactory& factory, const TUID componentId)
     component->terminate();
 }
 
+void printCompatibilityJson (IPluginFactory& factory, const TUID classId)
+{
+    Released<morvane::vst3::IPluginCompatibility> compatibility;
+    if (factory.createInstance (classId, morvane::vst3::IPluginCompatibility::iid, reinterpret_cast<void**> (&compatibility.ptr))
+            != kResultOk
+        || compatibility.ptr == nullptr)
+    {
+        std::cout << "    (compatibility class could not be created)\n";
+        return;
+    }
+
+    Released<MemoryStream> stream { new MemoryStream() };
+    compatibility->getCompatibilityJSON (stream.ptr);
+    std::cout << "    json " << std::string (stream->getData(), (size_t) stream->getSize()) << '\n';
+}
+
 void printClass (IPluginFactory& factory, IPluginFactory2* factory2, int32 index)
 {
     PClassInfo2 info2 {};
@@ -76,6 +94,8 @@ void printClass (IPluginFactory& factory, IPluginFactory2* factory2, int32 index
                   << '\n';
         if (juce::String (info2.category) == "Audio Module Class")
             printBuses (factory, info2.cid);
+        if (juce::String (info2.category) == morvane::vst3::compatibilityClassCategory)
+            printCompatibilityJson (factory, info2.cid);
         return;
     }
 

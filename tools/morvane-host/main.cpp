@@ -14,6 +14,11 @@ commands:
                                    write 32-bit float; --set takes a parameter name or ID and a normalised
                                    value applied before the first block; notes go in the block holding
                                    their sample position
+  state BUNDLE --save FILE [--set NAME=VALUE]...
+                                   set parameters, process a second of audio and write the state
+                                   exactly as a VST3 host stores it
+  state BUNDLE --load FILE         process a second of audio, restore a saved state into the fresh
+                                   instance and print every parameter
   --help                           this text
 )";
 
@@ -25,6 +30,8 @@ Command findCommand (const juce::String& name)
         return morvane::host::runInfo;
     if (name == "render")
         return morvane::host::runRender;
+    if (name == "state")
+        return morvane::host::runState;
     return nullptr;
 }
 } // namespace

@@ -1,0 +1,201 @@
+// The bundle's VST3 entry point. The framework's factory lists the processor and the controller;
+// hosts also look for a compatibility class that says which older plug-ins this one replaces.
+// This factory forwards everything to the framework's (whose entry point the build renames) and
+// appends that third class.
+#include <juce_core/juce_core.h>
+
+#include "PluginCompatibility.h"
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wconversion", "-Wnon-virtual-dtor")
+#undef GetPluginFactory
+#include <pluginterfaces/base/ipluginbase.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+extern "C" Steinberg::IPluginFactory* PLUGIN_API juceGetPluginFactory();
+
+namespace
+{
+using namespace Steinberg;
+
+// AB CD EF 01 C0 DE F0 0D, then the manufacturer and plug-in codes in ASCII.
+const TUID compatibilityClassId = { '\xAB', '\xCD', '\xEF', '\x01', '\xC0', '\xDE', '\xF0', '\x0D',
+                                    'M',    'a',    'n',    'u',    'J',    'p',    'e',    'z' };
+
+template <typename Base>
+class RefCounted : public Base
+{
+public:
+    uint32 PLUGIN_API addRef() override { return (uint32) ++refCount; }
+    uint32 PLUGIN_API release() override
+    {
+        const auto remaining = --refCount;
+        if (remaining == 0)
+            delete this;
+        return (uint32) remaining;
+    }
+
+protected:
+    virtual ~RefCounted() = default;
+
+private:
+    std::atomic<int32> refCount { 1 };
+};
+
+template <typename Interface>
+bool answer (const TUID asked, Interface* object, void** result)
+{
+    if (! FUnknownPrivate::iidEqual (asked, Interface::iid))
+        return false;
+    object->addRef();
+    *result = object;
+    return true;
+}
+
+// Names the processor class as the new class and no older classes.
+class PluginCompatibility final : public RefCounted<morvane::vst3::IPluginCompatibility>
+{
+public:
+    explicit PluginCompatibility (const TUID processorClassId) : newClass (hex (processorClassId)) {}
+
+    tresult PLUGIN_API queryInterface (const TUID asked, void** result) override
+    {
+        if (answer<FUnknown> (asked, this, result) || answer<IPluginCompatibility> (asked, this, result))
+            return kResultOk;
+        *result = nullptr;
+        return kNoInterface;
+    }
+
+    tresult PLUGIN_API getCompatibilityJSON (IBStream* stream) override
+    {
+        if (stream == nullptr)
+            return kInvalidArgument;
+        const std::string json = "[{\"New\": \"" + newClass + "\", \"Old\": []}]";
+        int32 written = 0;
+        return stream->write (const_cast<char*> (json.data()), (int32) json.size(), &written);
+    }
+
+private:
+    using IPluginCompatibility = morvane::vst3::IPluginCompatibility;
+
+    static std::string hex (const TUID id)
+    {
+        return juce::String::toHexString (id, 16, 0).toUpperCase().toStdString();
+    }
+
+    std::string newClass;
+};
+
+class CompatibilityFactory;
+CompatibilityFactory* theFactory = nullptr;
+
+class CompatibilityFactory final : public RefCounted<IPluginFactory3>
+{
+public:
+    explicit CompatibilityFactory (IPluginFactory* frameworkFactory) : inner (frameworkFactory)
+    {
+        inner->queryInterface (IPluginFactory2::iid, reinterpret_cast<void**> (&inner2));
+        inner->queryInterface (IPluginFactory3::iid, reinterpret_cast<void**> (&inner3));
+    }
+
+    tresult PLUGIN_API queryInterface (const TUID asked, void** result) override
+    {
+        if (answer<FUnknown> (asked, static_cast<IPluginFactory*> (this), result) || answer<IPluginFactory> (asked, this, result)
+            || (inner2 != nullptr && answer<IPluginFactory2> (asked, this, result))
+            || (inner3 != nullptr && answer<IPluginFactory3> (asked, this, result)))
+            return kResultOk;
+        *result = nullptr;
+        return kNoInterface;
+    }
+
+    tresult PLUGIN_API getFactoryInfo (PFactoryInfo* info) override { return inner->getFactoryInfo (info); }
+    int32 PLUGIN_API countClasses() override { return frameworkClasses() + 1; }
+
+    tresult PLUGIN_API getClassInfo (int32 index, PClassInfo* info) override
+    {
+        if (index < frameworkClasses())
+            return inner->getClassInfo (index, info);
+        if (index > frameworkClasses() || info == nullptr)
+            return kInvalidArgument;
+        PClassInfo2 full;
+        fillCompatibilityInfo (full);
+        *info = PClassInfo (full.cid, full.cardinality, full.category, full.name);
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API getClassInfo2 (int32 index, PClassInfo2* info) override
+    {
+        if (index < frameworkClasses())
+            return inner2->getClassInfo2 (index, info);
+        if (index > frameworkClasses() || info == nullptr)
+            return kInvalidArgument;
+        fillCompatibilityInfo (*info);
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API getClassInfoUnicode (int32 index, PClassInfoW* info) override
+    {
+        if (index < frameworkClasses())
+            return inner3->getClassInfoUnicode (index, info);
+        if (index > frameworkClasses() || info == nullptr)
+            return kInvalidArgument;
+        PClassInfo2 full;
+        fillCompatibilityInfo (full);
+        info->fromAscii (full);
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API createInstance (FIDString classId, FIDString interfaceId, void** result) override
+    {
+        if (! FUnknownPrivate::iidEqual (classId, compatibilityClassId))
+            return inner->createInstance (classId, interfaceId, result);
+
+        PClassInfo processorClass;
+        if (inner->getClassInfo (0, &processorClass) != kResultOk)
+            return kResultFalse;
+        auto* compatibility = new PluginCompatibility (processorClass.cid);
+        const auto found = compatibility->queryInterface (interfaceId, result);
+        compatibility->release();
+        return found;
+    }
+
+    tresult PLUGIN_API setHostContext (FUnknown* context) override { return inner3->setHostContext (context); }
+
+private:
+    ~CompatibilityFactory() override
+    {
+        theFactory = nullptr;
+        for (FUnknown* held : { static_cast<FUnknown*> (inner3), static_cast<FUnknown*> (inner2), static_cast<FUnknown*> (inner) })
+            if (held != nullptr)
+                held->release();
+    }
+
+    int32 frameworkClasses() { return inner->countClasses(); }
+
+    void fillCompatibilityInfo (PClassInfo2& info)
+    {
+        PClassInfo2 processorClass;
+        inner2->getClassInfo2 (0, &processorClass);
+        info = PClassInfo2 (compatibilityClassId, processorClass.cardinality, morvane::vst3::compatibilityClassCategory,
+                            processorClass.name, 0, "", processorClass.vendor, processorClass.version,
+                            processorClass.sdkVersion);
+    }
+
+    IPluginFactory* inner;
+    IPluginFactory2* inner2 = nullptr;
+    IPluginFactory3* inner3 = nullptr;
+};
+} // namespace
+
+// Hosts release the factory once per call, so every call hands out one more reference.
+extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory()
+{
+    if (theFactory == nullptr)
+        theFactory = new CompatibilityFactory (juceGetPluginFactory());
+    else
+        theFactory->addRef();
+    return theFactory;
+}
