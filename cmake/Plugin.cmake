@@ -69,3 +69,4 @@ target_link_libraries(morvane_shared INTERFACE Morvane)
 # own GetPluginFactory is renamed while its VST3 client compiles.
 target_sources(Morvane_VST3 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/source/CompatibilityFactory.cpp)
 target_compile_definitions(Morvane_VST3 PRIVATE GetPluginFactory=juceGetPluginFactory)
+include(${CMAKE_CURRENT_LIST_DIR}/Notice.cmake OPTIONAL)

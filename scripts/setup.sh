@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libbenchmark-dev                     # tests and benchmarks
   xvfb xauth                                        # an X server for the window tests
   ca-certificates                                   # HTTPS for the update check
+  fonts-ipafont-gothic libfontconfig-dev            # Japanese glyphs the framework loads; their lookup
 )
 
 missing=()

@@ -1,0 +1,120 @@
+#include "LanguageFont.h"
+
+#include "PreferredLanguage.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <memory>
+
+namespace
+{
+constexpr auto chineseTypeface = "PingFang SC";
+constexpr auto japaneseTypeface = "Arial Unicode MS";
+
+juce::String namedTypeface (const juce::String& language)
+{
+    if (isChinese (language))
+        return chineseTypeface;
+
+    if (isJapanese (language))
+        return japaneseTypeface;
+
+    return {};
+}
+
+juce::String firstInstalled (const juce::StringArray& candidates, const juce::StringArray& installedFamilies)
+{
+    for (const auto& family : candidates)
+        if (installedFamilies.contains (family))
+            return family;
+
+    return {};
+}
+
+struct PatternDeleter
+{
+    void operator() (FcPattern* pattern) const { FcPatternDestroy (pattern); }
+};
+
+struct FontSetDeleter
+{
+    void operator() (FcFontSet* fonts) const { FcFontSetDestroy (fonts); }
+};
+
+using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
+using FontSet = std::unique_ptr<FcFontSet, FontSetDeleter>;
+
+const FcChar8* fcString (const char* text)
+{
+    return reinterpret_cast<const FcChar8*> (text);
+}
+
+// "ja" covers "ja"; "zh" covers any of fontconfig's territorial variants ("zh-cn", "zh-tw", ...).
+bool coversLanguage (FcPattern* font, const char* language)
+{
+    FcLangSet* languages = nullptr;
+    return FcPatternGetLangSet (font, FC_LANG, 0, &languages) == FcResultMatch
+           && FcLangSetHasLang (languages, fcString (language)) != FcLangDifferentLang;
+}
+
+void addFamilies (FcPattern* font, juce::StringArray& families)
+{
+    FcChar8* family = nullptr;
+
+    for (int index = 0; FcPatternGetString (font, FC_FAMILY, index, &family) == FcResultMatch; ++index)
+        families.addIfNotAlreadyThere (juce::String::fromUTF8 (reinterpret_cast<const char*> (family)));
+}
+
+Pattern sansSerifPatternFor (const char* language)
+{
+    Pattern pattern (FcPatternCreate());
+    FcPatternAddString (pattern.get(), FC_FAMILY, fcString ("sans-serif"));
+    FcPatternAddString (pattern.get(), FC_LANG, fcString (language));
+    FcConfigSubstitute (nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute (pattern.get());
+    return pattern;
+}
+} // namespace
+
+juce::String chooseLanguageTypeface (const juce::String& language,
+                                     const juce::StringArray& installedFamilies,
+                                     const juce::StringArray& familiesCoveringLanguage)
+{
+    const auto named = namedTypeface (language);
+
+    if (named.isEmpty() || installedFamilies.contains (named))
+        return named;
+
+    return firstInstalled (familiesCoveringLanguage, installedFamilies);
+}
+
+juce::StringArray familiesCoveringLanguage (const juce::String& language)
+{
+    const auto code = language.substring (0, 2);
+    const auto pattern = sansSerifPatternFor (code.toRawUTF8());
+    FcResult result = FcResultNoMatch;
+    const FontSet sorted (FcFontSort (nullptr, pattern.get(), FcFalse, nullptr, &result));
+    juce::StringArray families;
+
+    if (sorted == nullptr)
+        return families;
+
+    for (int index = 0; index < sorted->nfont; ++index)
+        if (coversLanguage (sorted->fonts[index], code.toRawUTF8()))
+            addFamilies (sorted->fonts[index], families);
+
+    return families;
+}
+
+void applyLanguageFont (const juce::String& language)
+{
+    if (namedTypeface (language).isEmpty())
+        return;
+
+    const auto typeface = chooseLanguageTypeface (language,
+                                                  juce::Font::findAllTypefaceNames(),
+                                                  familiesCoveringLanguage (language));
+
+    if (typeface.isNotEmpty())
+        juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (typeface);
+}
