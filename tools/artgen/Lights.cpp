@@ -54,8 +54,9 @@ constexpr int sweepFrames = 9;
 juce::Colour sweepLight (int frame, float x, float y)
 {
     constexpr float lean = 0.35f;
-    constexpr float firstCentre = -120.0f;
-    constexpr float travelPerFrame = 118.0f;
+    // From just left of the window to its far corner, so every frame has some light in it.
+    constexpr float firstCentre = -60.0f;
+    constexpr float travelPerFrame = 95.0f;
     const float distance = x + lean * y - (firstCentre + travelPerFrame * (float) frame);
     const float band = 0.5f * gaussian (distance, 42.0f) + 0.45f * gaussian (distance, 6.0f);
     const float flash = 0.25f * juce::jmax (0.0f, 1.0f - (float) frame / 4.0f);
