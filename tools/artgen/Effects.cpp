@@ -231,22 +231,6 @@ void drawRaisedEdge (juce::Graphics& g, juce::Rectangle<float> area, float corne
     g.drawRoundedRectangle (area.reduced (0.5f), cornerSize, 1.0f);
 }
 
-void drawEngravedText (juce::Graphics& g,
-                       const juce::String& text,
-                       const juce::Font& font,
-                       juce::Rectangle<float> area,
-                       juce::Justification justification,
-                       juce::Colour ink)
-{
-    g.setFont (font);
-    g.setColour (juce::Colours::black.withAlpha (0.7f));
-    g.drawText (text, area.translated (0.0f, -1.0f), justification, false);
-    g.setColour (juce::Colours::white.withAlpha (0.22f));
-    g.drawText (text, area.translated (0.0f, 1.0f), justification, false);
-    g.setColour (ink);
-    g.drawText (text, area, justification, false);
-}
-
 void drawPrintedText (juce::Graphics& g,
                       const juce::String& text,
                       const juce::Font& font,
@@ -285,6 +269,8 @@ juce::Font panelFont (float height, bool bold, float tracking)
     font.setExtraKerningFactor (tracking);
     return font;
 }
+
+bool panelTypefaceInstalled() { return panelFont (12.0f, false).getTypefacePtr()->getName() == fontName; }
 
 juce::Path hexagon (juce::Point<float> centre, float radius)
 {

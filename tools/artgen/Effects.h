@@ -38,14 +38,6 @@ void drawRecess (juce::Graphics& g, juce::Rectangle<float> area, float cornerSiz
 // The opposite of a recess: a plate that stands out, lit from above.
 void drawRaisedEdge (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize);
 
-// Text stamped into metal: a dark edge above, a light edge below, then the ink.
-void drawEngravedText (juce::Graphics& g,
-                       const juce::String& text,
-                       const juce::Font& font,
-                       juce::Rectangle<float> area,
-                       juce::Justification justification,
-                       juce::Colour ink);
-
 // Silkscreened panel print with a faint shadow, as on anodised faceplates.
 void drawPrintedText (juce::Graphics& g,
                       const juce::String& text,
@@ -57,6 +49,10 @@ void drawPrintedText (juce::Graphics& g,
 void drawScrew (juce::Graphics& g, juce::Point<float> centre, float radius, float slotAngle);
 
 juce::Font panelFont (float height, bool bold, float tracking = 0.0f);
+
+// False when the panel typeface is not installed: the framework would substitute another one and
+// the images would no longer match the committed ones.
+bool panelTypefaceInstalled();
 
 // A flat-topped hexagon with the given corner radius (centre to corner).
 juce::Path hexagon (juce::Point<float> centre, float radius);

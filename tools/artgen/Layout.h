@@ -13,6 +13,14 @@ namespace artgen::layout
 constexpr int windowWidth = 480;
 constexpr int windowHeight = 640;
 
+// How each setting draws on the status screen, repeated in the screen's legend.
+enum class DialMark
+{
+    dot,
+    ring,
+    dashes
+};
+
 struct SliderColumn
 {
     const char* caption;
@@ -20,6 +28,7 @@ struct SliderColumn
     int x;               // left edge of the 84-pixel-wide slider
     int readoutX;        // first of the five 16-pixel digit cells
     juce::uint32 accent; // colour of the thumb's light and of the dial that shows the value
+    DialMark mark;
 };
 
 constexpr int frameHeightOf (ImageCatalogue::Role role)
@@ -39,9 +48,9 @@ constexpr juce::uint32 driveRed = 0xffff3b2e;
 constexpr juce::uint32 hpfBlue = 0xff3aa0ff;
 
 constexpr std::array<SliderColumn, 3> sliderColumns{ {
-    { "LEVEL", "%", 107, 112, levelOrange },
-    { "DRIVE", "%", 198, 201, driveRed },
-    { "HPF", "Hz", 288, 293, hpfBlue },
+    { "LEVEL", "%", 107, 112, levelOrange, DialMark::dot },
+    { "DRIVE", "%", 198, 201, driveRed, DialMark::ring },
+    { "HPF", "Hz", 288, 293, hpfBlue, DialMark::dashes },
 } };
 
 // Glyph cells that a right-aligned "%.1f" read-out can light: three digits, the point (drawn

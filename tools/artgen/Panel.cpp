@@ -259,13 +259,15 @@ void paintLegend (juce::Graphics& g)
         const auto mark = juce::Rectangle<float> (6.0f, 6.0f).withCentre ({ origin.x + 3.0f, y + rowHeight * 0.5f });
         g.setColour (juce::Colour (column.accent));
 
-        if (row == 0)
-            g.fillEllipse (mark.reduced (0.5f));
-        else if (row == 1)
-            g.drawEllipse (mark, 1.3f);
-        else
-            for (const float dx : { 0.0f, 3.5f })
-                g.fillRect (mark.getX() + dx - 0.5f, mark.getCentreY() - 0.75f, 2.5f, 1.5f);
+        switch (column.mark)
+        {
+            case layout::DialMark::dot: g.fillEllipse (mark.reduced (0.5f)); break;
+            case layout::DialMark::ring: g.drawEllipse (mark, 1.3f); break;
+            case layout::DialMark::dashes:
+                for (const float dx : { 0.0f, 3.5f })
+                    g.fillRect (mark.getX() + dx - 0.5f, mark.getCentreY() - 0.75f, 2.5f, 1.5f);
+                break;
+        }
 
         drawPrintedText (g, column.caption, panelFont (7.5f, true, 0.15f), { origin.x + 10.0f, y, 60.0f, rowHeight },
                          juce::Justification::centredLeft, juce::Colour (secondaryInk));

@@ -6,6 +6,7 @@
 
 #include "Artwork.h"
 #include "ContactSheet.h"
+#include "Effects.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -63,6 +64,12 @@ int main (int argc, char* argv[])
 
     // Fonts come from the framework's typeface list, which needs it initialised.
     const juce::ScopedJuceInitialiser_GUI framework;
+
+    if (! artgen::panelTypefaceInstalled())
+    {
+        std::cerr << "the DejaVu Sans fonts are missing (Debian package fonts-dejavu-core)" << std::endl;
+        return 1;
+    }
 
     if (! options.outputDirectory.createDirectory())
     {
