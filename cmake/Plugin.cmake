@@ -25,7 +25,9 @@ juce_add_plugin(Morvane
   COPY_PLUGIN_AFTER_BUILD FALSE)
 
 target_sources(Morvane PRIVATE
-  source/PluginProcessor.cpp)
+  source/PluginProcessor.cpp
+  source/PluginEditor.cpp
+  source/EditorBackground.cpp)
 
 target_compile_definitions(Morvane
   PUBLIC
@@ -69,4 +71,5 @@ target_link_libraries(morvane_shared INTERFACE Morvane)
 # own GetPluginFactory is renamed while its VST3 client compiles.
 target_sources(Morvane_VST3 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/source/CompatibilityFactory.cpp)
 target_compile_definitions(Morvane_VST3 PRIVATE GetPluginFactory=juceGetPluginFactory)
+include(${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Notice.cmake OPTIONAL)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, and nothing else.
+# Optional groups add what one command alone needs: scripts/setup.sh fuzz
 set -euo pipefail
 
 packages=(
@@ -7,8 +8,15 @@ packages=(
   libgtest-dev libbenchmark-dev                     # tests and benchmarks
   xvfb xauth                                        # an X server for the window tests
   ca-certificates                                   # HTTPS for the update check
+  fonts-dejavu-core                                 # the artwork generator's lettering
   fonts-ipafont-gothic libfontconfig-dev            # Japanese glyphs the framework loads; their lookup
 )
+for group in "$@"; do
+  case "$group" in
+    fuzz) packages+=(clang libclang-rt-14-dev) ;;  # libFuzzer and the sanitizer runtimes
+    *) echo "setup: unknown package group $group" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "PluginEditor.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -40,6 +42,19 @@ bool isNoteOnWithVelocity (const juce::MidiMessageMetadata& event) noexcept
 bool isUsableSampleRate (double sampleRate) noexcept
 {
     return std::isfinite (sampleRate) && sampleRate > CDSP::lowPassCornerRate;
+}
+// The framework's XML reader can walk past the end of text that is not valid UTF-8 (a lead byte
+// whose continuation bytes are missing), so such a state is refused before it gets there, like any
+// other text that does not parse.
+bool hasValidStateText (const void* data, int sizeInBytes)
+{
+    constexpr int headerSize = 8;
+    if (data == nullptr || sizeInBytes <= headerSize)
+        return false;
+    const auto* bytes = static_cast<const char*> (data);
+    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    const int textLength = juce::jmin (sizeInBytes - headerSize, declaredLength);
+    return textLength <= 0 || juce::CharPointer_UTF8::isValidString (bytes + headerSize, textLength);
 }
 } // namespace
 
@@ -147,7 +162,7 @@ bool MorvaneAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* MorvaneAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new MorvaneAudioProcessorEditor (*this);
 }
 
 bool MorvaneAudioProcessor::hasEditor() const { return true; }
@@ -170,6 +185,9 @@ void MorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void MorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! hasValidStateText (data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateTag))
         return;

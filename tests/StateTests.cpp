@@ -123,6 +123,13 @@ TEST_F (StateFixture, MalformedBlobsChangeNothing)
     static_cast<char*> (wrongMagic.getData())[0] = 'X';
     load (wrongMagic);
     load (blobWithText (R"(<MYPLUGINSETTINGS mvLevel=0.9/>)"));
+    // Bytes that are not UTF-8 once sent the framework's XML reader past the end of the text.
+    for (auto [offset, byte] : { std::pair { 20, 0xf0 }, std::pair { 40, 0xff } })
+    {
+        auto invalid = blobWithText (R"(<MYPLUGINSETTINGS mvLevel="0.9"/>)");
+        static_cast<unsigned char*> (invalid.getData())[offset] = (unsigned char) byte;
+        load (invalid);
+    }
     load (blobWithText (R"(<MYPLUGINSETTINGS mvLevel="0.9"/>)", 0));
     processor.setStateInformation (nullptr, 0);
 

@@ -1,0 +1,115 @@
+// The composed background: artwork, dials, glows and lamps, read-outs, the enable switch and the
+// logo, drawn into bgImage at most once per refresh tick. paint() only copies the result, so
+// repaints from the host or the controls never recompose it.
+#include "ImageCatalogue.h"
+#include "PluginEditor.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+using Role = ImageCatalogue::Role;
+
+constexpr int dialX = 402, dialY = 99;
+constexpr int readoutY = 406;
+constexpr int readoutCells = 5;
+constexpr int readoutXs[] = { 112, 201, 293 };
+constexpr int pointAdvanceReduction = 10; // the digit after the point sits 10 px closer
+constexpr int pointOffset = 6;            // the point itself is drawn 6 px left of its pen
+constexpr int decimalPointGlyph = 10;
+constexpr int enableX = 12, enableY = 10;
+constexpr int logoX = 227, logoY = 7;
+
+struct Glow
+{
+    Role role;
+    int x, y;
+};
+constexpr Glow driveGlows[] = { { Role::driveGlow1, 0, 282 },   { Role::driveGlow2, 0, 445 }, { Role::driveGlow3, 0, 532 },
+                                { Role::driveGlow4, 394, 209 }, { Role::driveGlow5, 335, 461 } };
+
+int frameCount (Role role) noexcept
+{
+    return ImageCatalogue::info (role).frameCount;
+}
+
+void drawWholeAt (juce::Graphics& g, Role role, int x, int y, float opacity)
+{
+    g.setOpacity (opacity);
+    g.drawImageAt (ImageCatalogue::load (role), x, y);
+}
+} // namespace
+
+void MorvaneAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImage (bgImage, 0, 0, windowWidth, windowHeight, 0, 0, windowWidth, windowHeight);
+}
+
+void MorvaneAudioProcessorEditor::drawBG()
+{
+    juce::Graphics g (bgImage);
+    g.drawImageAt (ImageCatalogue::load (Role::background), 0, 0);
+    drawDials (g);
+    drawGlowsAndLamps (g);
+    g.setOpacity (1.0f);
+
+    const double readouts[] = { levelReadout, driveReadout, hpfReadout };
+    for (size_t i = 0; i < std::size (readouts); ++i)
+        setNumberDisplay (g, readoutXs[i], readoutY, true, readoutCells, readouts[i]);
+
+    ImageCatalogue::drawFrame (g, ImageCatalogue::load (Role::enableSwitch), frameCount (Role::enableSwitch),
+                               enableButton.getToggleState() ? 1 : 0, enableX, enableY);
+    g.drawImageAt (ImageCatalogue::load (Role::logo), logoX, logoY);
+}
+
+// Each dial has twelve frames; the frame is the slider value × 11, truncated.
+void MorvaneAudioProcessorEditor::drawDials (juce::Graphics& g)
+{
+    const std::pair<Role, const juce::Slider*> dials[] = { { Role::levelDial, &levelSlider },
+                                                           { Role::driveDial, &driveSlider },
+                                                           { Role::hpfDial, &hpfSlider } };
+    for (const auto& [role, slider] : dials)
+        ImageCatalogue::drawFrame (g, ImageCatalogue::load (role), frameCount (role),
+                                   static_cast<int> (slider->getValue() * 11.0), dialX, dialY);
+}
+
+void MorvaneAudioProcessorEditor::drawGlowsAndLamps (juce::Graphics& g)
+{
+    for (const auto& glow : driveGlows)
+        drawWholeAt (g, glow.role, glow.x, glow.y, processor.displayDrive);
+    drawWholeAt (g, Role::hpfLamp, 416, 361, processor.displayHPF);
+    drawWholeAt (g, Role::levelLamp, 398, 327, processor.displayLevel);
+    drawWholeAt (g, Role::meterGlow, 43, 56, processor.meterLevel.load (std::memory_order_relaxed));
+}
+
+// Right-aligned by character count in a field of `cells` glyph cells; the decimal point takes
+// a narrow cell, so the last digit always ends at the field's right edge.
+void MorvaneAudioProcessorEditor::setNumberDisplay (juce::Graphics& g, int x, int y, bool, int cells, double value)
+{
+    const int cellWidth = ImageCatalogue::load (Role::digits).getWidth();
+    char text[6] = {};
+    std::snprintf (text, sizeof (text), "%.1f", value);
+    const int length = (int) std::strlen (text);
+    if (length == 0)
+        return;
+
+    int pen = x + (cells - length) * cellWidth;
+    drawNum (g, pen, y, text[0]);
+    for (int i = 1; i < length; ++i)
+    {
+        pen += text[i - 1] == '.' ? cellWidth - pointAdvanceReduction : cellWidth;
+        drawNum (g, pen, y, text[i]);
+    }
+}
+
+void MorvaneAudioProcessorEditor::drawNum (juce::Graphics& g, int x, int y, char c)
+{
+    const auto digits = ImageCatalogue::load (Role::digits);
+    const int count = frameCount (Role::digits);
+    if (c == '.')
+        ImageCatalogue::drawFrame (g, digits, count, decimalPointGlyph, x - pointOffset, y);
+    else
+        ImageCatalogue::drawFrame (g, digits, count, (c >= '0' && c <= '9') ? c - '0' : 0, x, y);
+}

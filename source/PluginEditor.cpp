@@ -1,0 +1,328 @@
+#include "PluginEditor.h"
+
+#include "ImageCatalogue.h"
+#include "PreferredLanguage.h"
+
+namespace
+{
+constexpr auto levelId = "mvLevel";
+constexpr auto driveId = "mvDrive";
+constexpr auto hpfId = "mvHPF";
+constexpr auto keyId = "mvKey";
+constexpr auto enableId = "mvEnable";
+constexpr int nameQueryLength = 100;
+constexpr int sliderDragPixels = 200;
+
+const juce::Rectangle<int> enableBounds { 12, 10, 42, 42 };
+const juce::Rectangle<int> levelSliderBounds { 107, 106, 84, 280 };
+const juce::Rectangle<int> driveSliderBounds { 198, 106, 84, 280 };
+const juce::Rectangle<int> hpfSliderBounds { 288, 106, 84, 280 };
+const juce::Rectangle<int> aboutBounds { 227, 7, 238, 47 };
+const juce::Rectangle<int> notificationBounds { 450, 6, 24, 24 };
+
+constexpr int keyWidth = 51, keyHeight = 71;
+constexpr int whiteKeyY = 562, blackKeyY = 479;
+
+bool isBlackKey (int key) noexcept
+{
+    return key == 1 || key == 3 || key == 6 || key == 8 || key == 10;
+}
+
+// White keys sit 56 px apart from x = 47; black keys sit between them, none after E or B.
+juce::Rectangle<int> keyBounds (int key)
+{
+    static constexpr int x[] = { 47, 75, 103, 131, 159, 215, 243, 271, 299, 327, 355, 383 };
+    return { x[key], isBlackKey (key) ? blackKeyY : whiteKeyY, keyWidth, keyHeight };
+}
+
+void useLogoAsButtonImage (juce::ImageButton& button)
+{
+    // The skins draw their own artwork, but an image button without an image never asks its
+    // look-and-feel to draw at all.
+    const auto logo = ImageCatalogue::load (ImageCatalogue::Role::logo);
+    button.setImages (false, false, false, logo, 1.0f, juce::Colours::transparentBlack, logo, 1.0f,
+                      juce::Colours::transparentBlack, logo, 1.0f, juce::Colours::transparentBlack, 0.0f);
+}
+
+// A host may hand the switch any normalised value; half-way and above counts as on.
+bool isOn (const juce::AudioProcessorParameter& onOff)
+{
+    return onOff.getValue() >= 0.5f;
+}
+
+void applyLanguageFont (const juce::String& language)
+{
+    if (isChinese (language))
+        juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName ("PingFang SC");
+    else if (isJapanese (language))
+        juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName ("Arial Unicode MS");
+}
+} // namespace
+
+MorvaneAudioProcessorEditor::MorvaneAudioProcessorEditor (MorvaneAudioProcessor& owner)
+    : AudioProcessorEditor (owner), processor (owner)
+{
+    applyLanguageFont (firstPreferredLanguage());
+    bgImage = juce::Image (juce::Image::ARGB, windowWidth, windowHeight, true);
+
+    createControlsFromParameters();
+    setUpKeyButtons();
+    if (! processor.introPlayed)
+        setUpIntroOverlay();
+    setUpAboutAndNotificationButtons();
+
+    setSize (windowWidth, windowHeight);
+    drawBG();
+    startTimer (refreshIntervalMs);
+}
+
+MorvaneAudioProcessorEditor::~MorvaneAudioProcessorEditor()
+{
+    stopTimer();
+    cancelPendingUpdate();
+    updateAlert.reset();
+    aboutAlert.reset();
+    // The skins outlive the controls that use them only if every control lets go first.
+    for (auto* child : getChildren())
+        child->setLookAndFeel (nullptr);
+}
+
+template <typename LookAndFeelType>
+LookAndFeelType& MorvaneAudioProcessorEditor::skin (juce::Component& control)
+{
+    auto look = std::make_unique<LookAndFeelType>();
+    auto& result = *look;
+    control.setLookAndFeel (look.get());
+    skins.push_back (std::move (look));
+    return result;
+}
+
+void MorvaneAudioProcessorEditor::createControlsFromParameters()
+{
+    for (auto* parameter : juce::Array<juce::AudioProcessorParameter*> (processor.getParameters()))
+    {
+        if (auto* continuous = dynamic_cast<juce::AudioParameterFloat*> (parameter))
+        {
+            const auto& id = continuous->getParameterID();
+            if (id == levelId)
+            {
+                setUpSlider (levelSlider, *continuous);
+                skin<CustomLookAndFeel_SliderL> (levelSlider);
+            }
+            else if (id == driveId)
+            {
+                setUpSlider (driveSlider, *continuous);
+                skin<CustomLookAndFeel_SliderD> (driveSlider);
+            }
+            else if (id == hpfId)
+            {
+                setUpSlider (hpfSlider, *continuous);
+                skin<CustomLookAndFeel_SliderH> (hpfSlider);
+            }
+            else if (id != keyId)
+                warnAboutUnknownParameter (id);
+        }
+        else if (auto* onOff = dynamic_cast<juce::AudioParameterBool*> (parameter))
+        {
+            if (onOff->getParameterID() == enableId)
+                setUpEnableButton (*onOff);
+            else
+                warnAboutUnknownParameter (onOff->getParameterID());
+        }
+    }
+}
+
+void MorvaneAudioProcessorEditor::setUpSlider (juce::Slider& slider, const juce::AudioParameterFloat& parameter)
+{
+    slider.setName (parameter.getName (nameQueryLength));
+    addAndMakeVisible (slider);
+    slider.setSliderStyle (juce::Slider::LinearVertical);
+    slider.addListener (this);
+    slider.setRange (0.0, 1.0, 0.001);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    slider.setMouseDragSensitivity (sliderDragPixels);
+    slider.setDoubleClickReturnValue (true, 0.0);
+    slider.setSliderSnapsToMousePosition (false);
+}
+
+void MorvaneAudioProcessorEditor::setUpEnableButton (const juce::AudioParameterBool& parameter)
+{
+    enableButton.setName (parameter.getName (nameQueryLength));
+    addAndMakeVisible (enableButton);
+    enableButton.setToggleState (true, juce::dontSendNotification);
+    enableButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    enableButton.addListener (this);
+    skin<CustomLookAndFeel_EnableBtn> (enableButton);
+}
+
+void MorvaneAudioProcessorEditor::setUpKeyButtons()
+{
+    for (int key = 0; key < CDSP::numKeys; ++key)
+    {
+        auto& button = keyButtons[(size_t) key];
+        addAndMakeVisible (button);
+        button.setToggleState (false, juce::dontSendNotification);
+        button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        button.addListener (this);
+        if (isBlackKey (key))
+            skin<CustomLookAndFeel_KeyBlackBtn> (button);
+        else
+            skin<CustomLookAndFeel_KeyWhiteBtn> (button);
+    }
+}
+
+void MorvaneAudioProcessorEditor::setUpIntroOverlay()
+{
+    playsIntro = true;
+    addAndMakeVisible (introOverlay);
+    introLook = &skin<CustomLookAndFeel_HighLight> (introOverlay);
+    useLogoAsButtonImage (introOverlay);
+}
+
+void MorvaneAudioProcessorEditor::setUpAboutAndNotificationButtons()
+{
+    addAndMakeVisible (aboutButton);
+    aboutButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    aboutButton.setToggleState (true, juce::dontSendNotification);
+    aboutButton.addListener (this);
+
+    addAndMakeVisible (notificationButton);
+    skin<CustomLookAndFeel_NoticationBtn> (notificationButton);
+    notificationButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    notificationButton.setToggleState (true, juce::dontSendNotification);
+    notificationButton.addListener (this);
+    notificationButton.setVisible (false);
+    useLogoAsButtonImage (notificationButton);
+}
+
+void MorvaneAudioProcessorEditor::warnAboutUnknownParameter (const juce::String& parameterId)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "ParamError",
+                                            "paramID : " + parameterId);
+}
+
+void MorvaneAudioProcessorEditor::resized()
+{
+    enableButton.setBounds (enableBounds);
+    levelSlider.setBounds (levelSliderBounds);
+    driveSlider.setBounds (driveSliderBounds);
+    hpfSlider.setBounds (hpfSliderBounds);
+    for (int key = 0; key < CDSP::numKeys; ++key)
+        keyButtons[(size_t) key].setBounds (keyBounds (key));
+    if (playsIntro)
+        introOverlay.setBounds (getLocalBounds());
+    aboutButton.setBounds (aboutBounds);
+    notificationButton.setBounds (notificationBounds);
+}
+
+juce::AudioProcessorParameter* MorvaneAudioProcessorEditor::findParameterNamed (const juce::String& name)
+{
+    for (auto* parameter : processor.getParameters())
+        if (parameter->getName (nameQueryLength) == name)
+            return parameter;
+    return nullptr;
+}
+
+juce::AudioParameterFloat* MorvaneAudioProcessorEditor::getParameterForSlider (juce::Slider* slider)
+{
+    return dynamic_cast<juce::AudioParameterFloat*> (findParameterNamed (slider->getName()));
+}
+
+void MorvaneAudioProcessorEditor::sliderDragStarted (juce::Slider* slider)
+{
+    if (auto* parameter = getParameterForSlider (slider))
+        parameter->beginChangeGesture();
+}
+
+void MorvaneAudioProcessorEditor::sliderDragEnded (juce::Slider* slider)
+{
+    if (auto* parameter = getParameterForSlider (slider))
+        parameter->endChangeGesture();
+}
+
+void MorvaneAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
+{
+    const bool isOurSlider = slider == &levelSlider || slider == &driveSlider || slider == &hpfSlider;
+    if (auto* parameter = getParameterForSlider (slider); parameter != nullptr && isOurSlider)
+        MorvaneAudioProcessor::assignApproximately (*parameter, static_cast<float> (slider->getValue()));
+}
+
+void MorvaneAudioProcessorEditor::buttonClicked (juce::Button* button)
+{
+    if (button == &aboutButton || button == &notificationButton)
+    {
+        showAboutDialog();
+        return;
+    }
+
+    auto* onOff = dynamic_cast<juce::AudioParameterBool*> (findParameterNamed (button->getName()));
+    if (onOff != nullptr && button == &enableButton)
+    {
+        onOff->beginChangeGesture();
+        if (isOn (*onOff) != button->getToggleState())
+            onOff->setValueNotifyingHost (button->getToggleState() ? 1.0f : 0.0f);
+        onOff->endChangeGesture();
+        return;
+    }
+
+    for (int key = 0; key < CDSP::numKeys; ++key)
+        if (button == &keyButtons[(size_t) key])
+        {
+            keyIndex = key;
+            MorvaneAudioProcessor::assignApproximately (*processor.keyParam, MorvaneAudioProcessor::keyValueForIndex (key));
+        }
+}
+
+void MorvaneAudioProcessorEditor::timerCallback()
+{
+    refreshControlsFromParameters();
+    endIntroWhenPlayed();
+
+    if (! isShowing())
+        return;
+
+    notificationButton.setVisible (updateAvailable->load());
+    if (! isUpdatePending())
+    {
+        triggerAsyncUpdate();
+        repaint();
+    }
+}
+
+void MorvaneAudioProcessorEditor::refreshControlsFromParameters()
+{
+    enableButton.setToggleState (isOn (*processor.enableParam), juce::dontSendNotification);
+
+    const float level = processor.levelParam->get();
+    const float drive = processor.driveParam->get();
+    const float hpf = processor.hpfParam->get();
+    levelSlider.setValue (level, juce::dontSendNotification);
+    driveSlider.setValue (drive, juce::dontSendNotification);
+    hpfSlider.setValue (hpf, juce::dontSendNotification);
+
+    levelReadout = static_cast<double> (level) * 100.0;
+    driveReadout = static_cast<double> (drive) * 100.0;
+    hpfReadout = static_cast<double> (hpf) * 90.0 + 10.0;
+
+    keyIndex = MorvaneAudioProcessor::keyIndexForValue (processor.keyParam->get());
+    if (keyIndex >= 0 && keyIndex < CDSP::numKeys)
+        for (int key = 0; key < CDSP::numKeys; ++key)
+            keyButtons[(size_t) key].setToggleState (key == keyIndex, juce::dontSendNotification);
+
+    processor.displayLevel = level;
+    processor.displayDrive = drive;
+    processor.displayHPF = hpf;
+}
+
+// The intro lasts a fixed number of the overlay's own paints, not a fixed time.
+void MorvaneAudioProcessorEditor::endIntroWhenPlayed()
+{
+    if (playsIntro && introLook->stepCount >= introEndStep)
+        processor.introPlayed = true;
+    if (processor.introPlayed)
+        introOverlay.setVisible (false);
+}
+
+void MorvaneAudioProcessorEditor::handleAsyncUpdate() { drawBG(); }
+
+void MorvaneAudioProcessorEditor::showAboutDialog() {}
