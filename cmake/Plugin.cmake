@@ -2,6 +2,8 @@
 # framework's modules (compiled once) and our processor, editor and skin; the VST3 bundle, the
 # tests, the tools and the benchmark all link it through `morvane_shared`.
 
+# The LV2 identity is fixed: a test build that points the update check elsewhere stays the same plug-in.
+set(MORVANE_LV2_URI "https://quillon-audio.com/plugins/morvane")
 set(MORVANE_UPDATE_HOST "quillon-audio.com" CACHE STRING "Host that answers the update check and serves the web site")
 
 juce_add_plugin(Morvane
@@ -13,7 +15,8 @@ juce_add_plugin(Morvane
   VERSION 1.0.6
   PLUGIN_MANUFACTURER_CODE Manu
   PLUGIN_CODE Jpez
-  FORMATS VST3
+  FORMATS VST3 LV2
+  LV2URI "${MORVANE_LV2_URI}"
   VST3_CATEGORIES Fx
   IS_SYNTH FALSE
   NEEDS_MIDI_INPUT TRUE
@@ -55,6 +58,19 @@ target_link_libraries(Morvane
 # The VST3 wrapper includes a VST2 bank header when it may replace a VST2 plug-in; ours declares
 # just the bank layout it needs.
 target_include_directories(Morvane_VST3 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/source/vst2compat)
+
+# Debian's framework falls back to the product name as the LV2 URI before the generated header can
+# give ours, so the LV2 client is handed it directly. Our entry point lets hosts that give the
+# largest block without announcing bounded blocks load the plug-in; the framework's own entry point
+# is renamed while its LV2 client compiles.
+target_sources(Morvane_LV2 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/source/Lv2Entry.cpp)
+target_compile_definitions(Morvane_LV2 PRIVATE
+  JucePlugin_LV2URI="${MORVANE_LV2_URI}"
+  lv2_descriptor=juceLv2Descriptor)
+add_custom_command(TARGET Morvane_LV2 POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DBUNDLE=$<TARGET_FILE_DIR:Morvane_LV2> -DPLUGIN_URI=${MORVANE_LV2_URI}
+          -P ${CMAKE_CURRENT_LIST_DIR}/Lv2Metadata.cmake
+  VERBATIM)
 
 # Everything else compiles against the same framework headers and settings as the shared code and
 # links its one copy of the framework.
