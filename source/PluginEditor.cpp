@@ -1,7 +1,10 @@
 #include "PluginEditor.h"
 
+#include "AboutDialog.h"
 #include "ImageCatalogue.h"
+#include "LanguageFont.h"
 #include "PreferredLanguage.h"
+#include "UpdateCheck.h"
 
 namespace
 {
@@ -49,14 +52,6 @@ bool isOn (const juce::AudioProcessorParameter& onOff)
 {
     return onOff.getValue() >= 0.5f;
 }
-
-void applyLanguageFont (const juce::String& language)
-{
-    if (isChinese (language))
-        juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName ("PingFang SC");
-    else if (isJapanese (language))
-        juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName ("Arial Unicode MS");
-}
 } // namespace
 
 MorvaneAudioProcessorEditor::MorvaneAudioProcessorEditor (MorvaneAudioProcessor& owner)
@@ -74,6 +69,7 @@ MorvaneAudioProcessorEditor::MorvaneAudioProcessorEditor (MorvaneAudioProcessor&
     setSize (windowWidth, windowHeight);
     drawBG();
     startTimer (refreshIntervalMs);
+    startUpdateCheck (updateAvailable, updateCheckUrl());
 }
 
 MorvaneAudioProcessorEditor::~MorvaneAudioProcessorEditor()
@@ -325,4 +321,7 @@ void MorvaneAudioProcessorEditor::endIntroWhenPlayed()
 
 void MorvaneAudioProcessorEditor::handleAsyncUpdate() { drawBG(); }
 
-void MorvaneAudioProcessorEditor::showAboutDialog() {}
+void MorvaneAudioProcessorEditor::showAboutDialog()
+{
+    ::showAboutDialog (*this, updateAlert, aboutAlert, updateAvailable->load());
+}

@@ -1,0 +1,419 @@
+// The window in-process: layout, the 50 ms refresh, the intro, clicks and drags, and the composed
+// background. Tests that need the window on screen use the X server ./run test provides.
+#include "ImageCatalogue.h"
+#include "PluginEditor.h"
+#include "TestSupport.h"
+#include "WindowManagerAtoms.h"
+
+#include <thread>
+
+using namespace morvane::test;
+using Role = ImageCatalogue::Role;
+
+namespace
+{
+// The window tests' X server runs no window manager; its atoms must exist before any window opens.
+struct XServerEnvironment : testing::Environment
+{
+    void SetUp() override { atoms = std::make_unique<WindowManagerAtoms>(); }
+    void TearDown() override { atoms.reset(); }
+    std::unique_ptr<WindowManagerAtoms> atoms;
+};
+const auto* const xServer = testing::AddGlobalTestEnvironment (new XServerEnvironment);
+
+juce::Image blankWindowImage()
+{
+    return juce::Image (juce::Image::ARGB, 480, 640, true, juce::SoftwareImageType());
+}
+
+::testing::AssertionResult sameRegion (const juce::Image& actual, const juce::Image& expected, juce::Rectangle<int> area)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (actual.getPixelAt (x, y) != expected.getPixelAt (x, y))
+                return ::testing::AssertionFailure() << "first difference at " << x << ", " << y;
+    return ::testing::AssertionSuccess();
+}
+
+void runMessageLoop (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+struct EditorFixture : testing::Test
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    MorvaneAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> owned { processor.createEditor() };
+    MorvaneAudioProcessorEditor& editor = dynamic_cast<MorvaneAudioProcessorEditor&> (*owned);
+
+    ~EditorFixture() override { owned.reset(); }
+
+    void paintOnce() { editor.createComponentSnapshot (editor.getLocalBounds()); }
+
+    juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> position, juce::Point<float> downAt,
+                              juce::ModifierKeys extra = {}, int clicks = 1)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(),
+                 position,
+                 extra.withFlags (juce::ModifierKeys::leftButtonModifier),
+                 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                 &target, &target, now, downAt, now, clicks, position != downAt };
+    }
+
+    void click (juce::Button& button)
+    {
+        button.triggerClick();
+        runMessageLoop (20);
+    }
+};
+} // namespace
+
+TEST_F (EditorFixture, ControlsSitWhereTheArtworkExpectsThemInZOrder)
+{
+    EXPECT_EQ (editor.getWidth(), 480);
+    EXPECT_EQ (editor.getHeight(), 640);
+    std::vector<juce::Component*> expected { &editor.enableButton, &editor.levelSlider, &editor.driveSlider, &editor.hpfSlider };
+    for (auto& key : editor.keyButtons)
+        expected.push_back (&key);
+    for (auto* component : { (juce::Component*) &editor.introOverlay, (juce::Component*) &editor.aboutButton,
+                             (juce::Component*) &editor.notificationButton })
+        expected.push_back (component);
+    EXPECT_EQ (std::vector<juce::Component*> (editor.getChildren().begin(), editor.getChildren().end()), expected);
+
+    const std::pair<juce::Component*, juce::Rectangle<int>> bounds[] = {
+        { &editor.enableButton, { 12, 10, 42, 42 } },      { &editor.levelSlider, { 107, 106, 84, 280 } },
+        { &editor.driveSlider, { 198, 106, 84, 280 } },    { &editor.hpfSlider, { 288, 106, 84, 280 } },
+        { &editor.keyButtons[0], { 47, 562, 51, 71 } },    { &editor.keyButtons[1], { 75, 479, 51, 71 } },
+        { &editor.keyButtons[5], { 215, 562, 51, 71 } },   { &editor.keyButtons[10], { 355, 479, 51, 71 } },
+        { &editor.keyButtons[11], { 383, 562, 51, 71 } },  { &editor.introOverlay, { 0, 0, 480, 640 } },
+        { &editor.aboutButton, { 227, 7, 238, 47 } },      { &editor.notificationButton, { 450, 6, 24, 24 } },
+    };
+    for (const auto& [component, area] : bounds)
+        EXPECT_EQ (component->getBounds(), area) << component->getName();
+
+    EXPECT_EQ (editor.levelSlider.getName(), "Level");
+    EXPECT_EQ (editor.enableButton.getName(), "Enable");
+    EXPECT_TRUE (editor.enableButton.getToggleState());
+    EXPECT_FALSE (editor.notificationButton.isVisible());
+    EXPECT_EQ (editor.levelSlider.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
+    EXPECT_EQ (editor.keyButtons[3].getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+}
+
+TEST_F (EditorFixture, SlidersAndKeysFollowTheParametersFromTheFirstTick)
+{
+    processor.levelParam->setValueNotifyingHost (0.25f);
+    EXPECT_EQ (editor.levelSlider.getValue(), 0.0);
+    for (auto& key : editor.keyButtons)
+        EXPECT_FALSE (key.getToggleState());
+
+    ParameterLog log (processor);
+    runMessageLoop (120); // two ticks of the real timer
+    EXPECT_EQ (editor.levelSlider.getValue(), 0.25);
+    EXPECT_EQ (editor.levelReadout, 25.0);
+    EXPECT_EQ (editor.hpfReadout, 10.0);
+    EXPECT_TRUE (editor.keyButtons[9].getToggleState()) << "the default 0.8 is A";
+    EXPECT_TRUE (log.changes.empty()) << "the refresh never writes a parameter back";
+    EXPECT_EQ (processor.displayLevel, 0.25f);
+}
+
+TEST_F (EditorFixture, HalfValuesLightFSharpAndSwitchOn)
+{
+    processor.keyParam->setValueNotifyingHost (0.5f);
+    static_cast<juce::AudioProcessorParameter*> (processor.enableParam)->setValue (0.5f);
+    processor.hpfParam->setValueNotifyingHost (1.0f);
+    editor.timerCallback();
+    for (int key = 0; key < 12; ++key)
+        EXPECT_EQ (editor.keyButtons[(size_t) key].getToggleState(), key == 6) << key;
+    EXPECT_TRUE (editor.enableButton.getToggleState());
+    EXPECT_EQ (editor.hpfReadout, 100.0);
+}
+
+TEST_F (EditorFixture, KeyClickSendsOneValueAndNoGesture)
+{
+    editor.timerCallback();
+    ParameterLog log (processor);
+    click (editor.keyButtons[4]);
+    ASSERT_EQ (log.changedIndices(), std::vector<int> { 4 });
+    EXPECT_EQ (log.gestureBegins + log.gestureEnds, 0);
+    EXPECT_EQ (MorvaneAudioProcessor::keyIndexForValue (processor.keyParam->get()), 4);
+    editor.timerCallback();
+    EXPECT_TRUE (editor.keyButtons[4].getToggleState());
+    EXPECT_FALSE (editor.keyButtons[9].getToggleState());
+}
+
+// The parameter holds its value on the 0.001 grid, so only C (0) and B (1) equal the value a
+// click assigns; clicking those when lit tells the host nothing.
+TEST_F (EditorFixture, ClickingTheLitEndKeySendsNothingAndTheTickRelightsIt)
+{
+    for (int key : { 0, 11 })
+    {
+        *processor.keyParam = MorvaneAudioProcessor::keyValueForIndex (key);
+        editor.timerCallback();
+        ParameterLog log (processor);
+        click (editor.keyButtons[(size_t) key]);
+        EXPECT_FALSE (editor.keyButtons[(size_t) key].getToggleState()) << "the click itself turns it off";
+        EXPECT_TRUE (log.changes.empty()) << key;
+        editor.timerCallback();
+        EXPECT_TRUE (editor.keyButtons[(size_t) key].getToggleState()) << key;
+    }
+}
+
+TEST_F (EditorFixture, EnableClickIsOneGesture)
+{
+    editor.timerCallback();
+    {
+        ParameterLog log (processor);
+        click (editor.enableButton);
+        EXPECT_EQ (log.changedIndices(), std::vector<int> { 0 });
+        EXPECT_EQ (log.gestureBegins, 1);
+        EXPECT_EQ (log.gestureEnds, 1);
+        EXPECT_FALSE (processor.enableParam->get());
+    }
+    editor.timerCallback();
+    *processor.enableParam = true; // the host switches on; the switch has not caught up yet
+    *processor.enableParam = false;
+    {
+        ParameterLog log (processor);
+        editor.enableButton.setToggleState (true, juce::dontSendNotification);
+        click (editor.enableButton); // turns the switch off, which the parameter already is
+        EXPECT_TRUE (log.changes.empty());
+        EXPECT_EQ (log.gestureBegins, 1);
+        EXPECT_EQ (log.gestureEnds, 1);
+    }
+}
+
+TEST_F (EditorFixture, DraggingAHundredPixelsUpFromTheBottomGivesHalfInOneGesture)
+{
+    processor.driveParam->setValueNotifyingHost (0.0f);
+    editor.timerCallback();
+    ParameterLog log (processor);
+    auto& slider = editor.driveSlider;
+    const juce::Point<float> start { 42.0f, 270.0f }, end { 42.0f, 170.0f };
+
+    slider.mouseDown (mouseAt (slider, start, start));
+    slider.mouseUp (mouseAt (slider, start, start));
+    EXPECT_EQ (processor.driveParam->get(), 0.0f) << "a click without movement changes nothing";
+
+    slider.mouseDown (mouseAt (slider, start, start));
+    slider.mouseDrag (mouseAt (slider, { 42.0f, 220.0f }, start));
+    slider.mouseDrag (mouseAt (slider, end, start));
+    slider.mouseUp (mouseAt (slider, end, start));
+    EXPECT_EQ (processor.driveParam->get(), 0.5f);
+    EXPECT_EQ (log.gestureBegins, 2);
+    EXPECT_EQ (log.gestureEnds, 2);
+    ASSERT_FALSE (log.changes.empty());
+    EXPECT_EQ (log.changes.back().index, 2);
+}
+
+TEST_F (EditorFixture, DoubleClickAndAltClickReturnToZeroNotToTheDefault)
+{
+    for (bool useAlt : { false, true })
+    {
+        processor.levelParam->setValueNotifyingHost (0.7f);
+        editor.timerCallback();
+        auto& slider = editor.levelSlider;
+        const juce::Point<float> at { 42.0f, 100.0f };
+        if (useAlt)
+        {
+            slider.mouseDown (mouseAt (slider, at, at, juce::ModifierKeys::altModifier));
+            slider.mouseUp (mouseAt (slider, at, at, juce::ModifierKeys::altModifier));
+        }
+        else
+            slider.mouseDoubleClick (mouseAt (slider, at, at, {}, 2));
+        EXPECT_EQ (processor.levelParam->get(), 0.0f) << (useAlt ? "alt-click" : "double-click");
+    }
+}
+
+TEST_F (EditorFixture, IntroPlaysThirtyTwoPaintsOncePerProcessor)
+{
+    ASSERT_NE (editor.introLook, nullptr);
+    EXPECT_TRUE (editor.introOverlay.isVisible());
+    for (int paint = 0; paint < 31; ++paint)
+        paintOnce();
+    editor.timerCallback();
+    EXPECT_FALSE (processor.introPlayed) << "step " << editor.introLook->stepCount;
+    paintOnce();
+    EXPECT_EQ (editor.introLook->stepCount, 52);
+    editor.timerCallback();
+    EXPECT_TRUE (processor.introPlayed);
+    EXPECT_FALSE (editor.introOverlay.isVisible());
+
+    owned.reset();
+    MorvaneAudioProcessorEditor second (processor);
+    EXPECT_EQ (second.introOverlay.getParentComponent(), nullptr);
+    EXPECT_EQ (second.introLook, nullptr);
+    EXPECT_TRUE (second.introOverlay.getBounds().isEmpty());
+}
+
+TEST_F (EditorFixture, IntroClosedEarlyPlaysAgainFromTheStart)
+{
+    for (int paint = 0; paint < 10; ++paint)
+        paintOnce();
+    editor.timerCallback();
+    owned.reset();
+    EXPECT_FALSE (processor.introPlayed);
+
+    MorvaneAudioProcessorEditor again (processor);
+    ASSERT_NE (again.introLook, nullptr);
+    EXPECT_EQ (again.introLook->stepCount, 0);
+    EXPECT_EQ (again.introOverlay.getParentComponent(), &again);
+}
+
+TEST_F (EditorFixture, HiddenWindowRequestsNoRecompositionAndKeepsTheBadgeHidden)
+{
+    *editor.updateAvailable = true;
+    editor.timerCallback();
+    EXPECT_FALSE (editor.isUpdatePending());
+    EXPECT_FALSE (editor.notificationButton.isVisible());
+}
+
+TEST_F (EditorFixture, ShowingWindowRecomposesOnceAndShowsTheBadgeAfterAnAnnouncement)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X server";
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    ASSERT_TRUE (editor.isShowing());
+
+    editor.timerCallback();
+    EXPECT_TRUE (editor.isUpdatePending());
+    EXPECT_FALSE (editor.notificationButton.isVisible());
+    editor.timerCallback(); // still pending: no second request
+    EXPECT_TRUE (editor.isUpdatePending());
+    editor.handleUpdateNowIfNeeded();
+    EXPECT_FALSE (editor.isUpdatePending());
+
+    *editor.updateAvailable = true;
+    editor.timerCallback();
+    EXPECT_TRUE (editor.notificationButton.isVisible());
+    editor.removeFromDesktop();
+}
+
+// ---- the composed background ------------------------------------------------------------------
+
+namespace
+{
+struct Glyph
+{
+    int glyph, offset;
+};
+
+juce::Image expectedReadout (int x, std::initializer_list<Glyph> glyphs)
+{
+    auto image = blankWindowImage();
+    juce::Graphics g (image);
+    for (const auto& glyph : glyphs)
+        ImageCatalogue::drawFrame (g, ImageCatalogue::load (Role::digits), 11, glyph.glyph, x + glyph.offset, 406);
+    return image;
+}
+} // namespace
+
+TEST_F (EditorFixture, ReadoutsAreRightAlignedWithANarrowDecimalPoint)
+{
+    constexpr int point = 10;
+    struct Row
+    {
+        double value;
+        std::initializer_list<Glyph> glyphs;
+    };
+    const Row rows[] = {
+        { 100.0, { { 1, 0 }, { 0, 16 }, { 0, 32 }, { point, 42 }, { 0, 54 } } },
+        { 50.0, { { 5, 16 }, { 0, 32 }, { point, 42 }, { 0, 54 } } },
+        { 5.0, { { 5, 32 }, { point, 42 }, { 0, 54 } } },
+        { 0.0, { { 0, 32 }, { point, 42 }, { 0, 54 } } },
+        { 10.0, { { 1, 16 }, { 0, 32 }, { point, 42 }, { 0, 54 } } },
+        { std::nextafter (5.25, 0.0), { { 5, 32 }, { point, 42 }, { 2, 54 } } },
+        { std::nextafter (5.25, 10.0), { { 5, 32 }, { point, 42 }, { 3, 54 } } },
+    };
+    for (const auto& row : rows)
+    {
+        auto actual = blankWindowImage();
+        {
+            juce::Graphics g (actual);
+            editor.setNumberDisplay (g, 201, 406, true, 5, row.value);
+        }
+        EXPECT_TRUE (sameRegion (actual, expectedReadout (201, row.glyphs), { 0, 0, 480, 640 })) << row.value;
+    }
+}
+
+TEST_F (EditorFixture, DialsShowTheFrameOfValueTimesElevenTruncated)
+{
+    // The sliders hold values on their 0.001 grid: 0.999 and 0.090 are the nearest below 1 and 1/11.
+    const std::pair<double, int> rows[] = { { 1.0, 11 }, { 0.999, 10 }, { 0.090, 0 }, { 0.091, 1 }, { 0.5, 5 } };
+    for (auto [value, frame] : rows)
+    {
+        for (auto* slider : { &editor.levelSlider, &editor.driveSlider, &editor.hpfSlider })
+            slider->setValue (value, juce::dontSendNotification);
+        editor.drawBG();
+
+        auto expected = blankWindowImage();
+        {
+            juce::Graphics g (expected);
+            g.drawImageAt (ImageCatalogue::load (Role::background), 0, 0);
+            for (auto role : { Role::levelDial, Role::driveDial, Role::hpfDial })
+                ImageCatalogue::drawFrame (g, ImageCatalogue::load (role), 12, frame, 402, 99);
+        }
+        EXPECT_TRUE (sameRegion (editor.bgImage, expected, { 402, 99, 72, 72 })) << value;
+    }
+}
+
+TEST_F (EditorFixture, MeterGlowFollowsTheLevelAndTheSwitchShowsItsState)
+{
+    auto backgroundWith = [] (std::function<void (juce::Graphics&)> draw) {
+        auto image = blankWindowImage();
+        juce::Graphics g (image);
+        g.drawImageAt (ImageCatalogue::load (Role::background), 0, 0);
+        draw (g);
+        return image;
+    };
+    const juce::Rectangle<int> meterArea { 43, 56, 78, 80 }, switchArea { 12, 10, 42, 42 };
+
+    processor.meterLevel = 0.0f;
+    editor.enableButton.setToggleState (false, juce::dontSendNotification);
+    editor.drawBG();
+    EXPECT_TRUE (sameRegion (editor.bgImage, backgroundWith ([] (juce::Graphics&) {}), meterArea));
+    EXPECT_TRUE (sameRegion (editor.bgImage, backgroundWith ([] (juce::Graphics& g) {
+                                 ImageCatalogue::drawFrame (g, ImageCatalogue::load (Role::enableSwitch), 2, 0, 12, 10);
+                             }),
+                             switchArea));
+
+    processor.meterLevel = 1.0f;
+    editor.enableButton.setToggleState (true, juce::dontSendNotification);
+    editor.drawBG();
+    EXPECT_TRUE (sameRegion (editor.bgImage, backgroundWith ([] (juce::Graphics& g) {
+                                 g.drawImageAt (ImageCatalogue::load (Role::meterGlow), 43, 56);
+                             }),
+                             meterArea));
+    EXPECT_TRUE (sameRegion (editor.bgImage, backgroundWith ([] (juce::Graphics& g) {
+                                 ImageCatalogue::drawFrame (g, ImageCatalogue::load (Role::enableSwitch), 2, 1, 12, 10);
+                             }),
+                             switchArea));
+}
+
+TEST (EditorLifetime, OpenAndCloseTwentyTimesWhileAudioRuns)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    MorvaneAudioProcessor processor;
+    useLayout (processor, 2);
+    processor.setRateAndBufferSizeDetails (48000.0, 256);
+    processor.prepareToPlay (48000.0, 256);
+
+    std::atomic<bool> running { true };
+    std::thread audio ([&] {
+        auto block = makeTestSignal (2, 256, 48000.0);
+        juce::MidiBuffer midi;
+        while (running)
+            processor.processBlock (block, midi);
+    });
+
+    for (int i = 0; i < 20; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        runMessageLoop (i % 4 == 0 ? 60 : 5);
+    }
+    running = false;
+    audio.join();
+    EXPECT_EQ (processor.getActiveEditor(), nullptr);
+}
