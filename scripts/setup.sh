@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, and nothing else.
-# Optional groups add what one command alone needs: scripts/setup.sh fuzz
+# Optional groups add what one command alone needs: scripts/setup.sh fuzz | peer
 set -euo pipefail
 
 packages=(
@@ -10,10 +10,12 @@ packages=(
   ca-certificates                                   # HTTPS for the update check
   fonts-dejavu-core                                 # the artwork generator's lettering
   fonts-ipafont-gothic libfontconfig-dev            # Japanese glyphs the framework loads; their lookup
+  liblilv-dev lilv-utils lv2file lv2-dev sordi      # the LV2 tests' host library, Debian's LV2 hosts, validator
 )
 for group in "$@"; do
   case "$group" in
     fuzz) packages+=(clang libclang-rt-14-dev) ;;  # libFuzzer and the sanitizer runtimes
+    peer) packages+=(calf-plugins) ;;              # the bass plug-in ./run bench --peer measures against
     *) echo "setup: unknown package group $group" >&2; exit 2 ;;
   esac
 done

@@ -1,0 +1,32 @@
+# The LV2 bundle: through a small lilv host of ours against the processor, through Debian's
+# lv2file against the VST3, and through Debian's lv2ls, lv2info and lv2_validate.
+# scripts/setup.sh installs those tools; a machine without one skips its test (exit code 77).
+set(MORVANE_LV2_BUNDLE_DIR "${CMAKE_BINARY_DIR}/Morvane_artefacts/$<CONFIG>/LV2/Morvane.lv2")
+set(MORVANE_LV2_SKIP 77)
+
+find_package(PkgConfig)
+if(PkgConfig_FOUND)
+  pkg_check_modules(LILV IMPORTED_TARGET lilv-0)
+endif()
+
+if(LILV_FOUND)
+  morvane_add_gtest(lv2_tests Lv2Tests.cpp Lv2TestHost.cpp)
+  # The system's lilv and LV2 headers, ahead of the copies the framework carries for its own host.
+  target_include_directories(lv2_tests BEFORE PRIVATE ${LILV_INCLUDE_DIRS})
+  target_link_libraries(lv2_tests PRIVATE PkgConfig::LILV)
+  add_dependencies(lv2_tests Morvane_LV2 Morvane_VST3 morvane-host)
+  target_compile_definitions(lv2_tests PRIVATE
+    MORVANE_LV2_URI="${MORVANE_LV2_URI}"
+    MORVANE_LV2_BUNDLE="${MORVANE_LV2_BUNDLE_DIR}"
+    MORVANE_HOST_TOOL="$<TARGET_FILE:morvane-host>"
+    MORVANE_VST3_BUNDLE="${CMAKE_BINARY_DIR}/Morvane_artefacts/$<CONFIG>/VST3/Morvane.vst3")
+else()
+  add_test(NAME Lv2Plugin.NeedsLilv COMMAND sh -c "echo 'liblilv-dev is not installed'; exit ${MORVANE_LV2_SKIP}")
+  set_tests_properties(Lv2Plugin.NeedsLilv PROPERTIES SKIP_RETURN_CODE ${MORVANE_LV2_SKIP})
+endif()
+
+foreach(check listed validates)
+  add_test(NAME Lv2DebianTools.${check}
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/lv2-debian-tools.sh ${check} ${MORVANE_LV2_BUNDLE_DIR} ${MORVANE_LV2_URI})
+  set_tests_properties(Lv2DebianTools.${check} PROPERTIES SKIP_RETURN_CODE ${MORVANE_LV2_SKIP})
+endforeach()

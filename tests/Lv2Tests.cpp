@@ -1,0 +1,336 @@
+// The LV2 bundle must be the same plug-in as the VST3: the same parameters, the same saved state
+// inside the host's LV2 state, the same samples, whether a host of ours or Debian's lv2file runs it.
+#include "Lv2TestHost.h"
+#include "TestSupport.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+using namespace morvane::test;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int signalSeconds = 2;
+constexpr int notePitchE = 40;
+const juce::String pluginUri = MORVANE_LV2_URI;
+const juce::File bundle { MORVANE_LV2_BUNDLE };
+
+struct Setting
+{
+    const char* id;
+    const char* name;
+    float value;
+};
+
+// A producer's settings, each on its parameter's 0.001 step; 0.364 is the key E.
+const std::vector<Setting> producerSettings = { { "mvLevel", "Level", 0.6f },
+                                                { "mvDrive", "Drive", 0.3f },
+                                                { "mvHPF", "HPF", 0.4f },
+                                                { "mvKey", "Key", 0.364f } };
+
+juce::RangedAudioParameter& parameterWithId (juce::AudioProcessor& processor, const juce::String& id)
+{
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged->getParameterID() == id)
+            return *ranged;
+    throw std::runtime_error ("no parameter " + id.toStdString());
+}
+
+// The processor called directly, as the VST3 wraps it.
+struct Reference
+{
+    MorvaneAudioProcessor processor;
+
+    explicit Reference (const std::vector<Setting>& settings)
+    {
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+        for (const auto& setting : settings)
+            set (setting.id, setting.value);
+    }
+
+    void set (const juce::String& id, float value)
+    {
+        auto& parameter = parameterWithId (processor, id);
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
+    }
+
+    juce::AudioBuffer<float> process (juce::AudioBuffer<float> audio, const juce::MidiBuffer& firstBlockMidi = {})
+    {
+        for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+        {
+            const int length = juce::jmin (blockSize, audio.getNumSamples() - start);
+            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), audio.getNumChannels(), start, length);
+            juce::MidiBuffer midi (start == 0 ? firstBlockMidi : juce::MidiBuffer());
+            processor.processBlock (block, midi);
+        }
+        return audio;
+    }
+
+    juce::MemoryBlock state()
+    {
+        juce::MemoryBlock blob;
+        processor.getStateInformation (blob);
+        return blob;
+    }
+};
+
+juce::StringArray bundleOnly()
+{
+    return juce::StringArray (bundle.getFullPathName());
+}
+
+juce::AudioBuffer<float> testSignal (int channels)
+{
+    return makeTestSignal (channels, signalSeconds * (int) sampleRate, sampleRate);
+}
+
+juce::File findInPath (const juce::String& program)
+{
+    for (const auto& directory : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
+        if (const auto candidate = juce::File (directory).getChildFile (program); candidate.existsAsFile())
+            return candidate;
+    return {};
+}
+
+struct Run
+{
+    int exitCode;
+    juce::String output;
+};
+
+Run runProgram (const juce::StringArray& command)
+{
+    juce::ChildProcess child;
+    if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return { -1, "could not start " + command.joinIntoString (" ") };
+    auto output = child.readAllProcessOutput();
+    child.waitForProcessToFinish (60000);
+    return { (int) child.getExitCode(), output };
+}
+
+void writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
+{
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
+        new juce::FileOutputStream (file), sampleRate, (unsigned) audio.getNumChannels(), 32, {}, 0));
+    if (writer == nullptr)
+        throw std::runtime_error ("cannot write " + file.getFullPathName().toStdString());
+    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+juce::AudioBuffer<float> readWav (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    return audio;
+}
+
+// Where lilv saves a preset bundle; LV2_PATH lists it.
+struct ScratchDirectory
+{
+    juce::File directory = juce::File::createTempFile ({});
+    ScratchDirectory() { directory.createDirectory(); }
+    ~ScratchDirectory() { directory.deleteRecursively(); }
+};
+
+juce::AudioBuffer<float> bothChannelsFrom (const juce::AudioBuffer<float>& mono)
+{
+    juce::AudioBuffer<float> stereo (2, mono.getNumSamples());
+    for (int channel = 0; channel < 2; ++channel)
+        stereo.copyFrom (channel, 0, mono, 0, 0, mono.getNumSamples());
+    return stereo;
+}
+
+struct Lv2Plugin : testing::Test
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    lv2::World world { bundleOnly() };
+    lv2::Instance plugin { world, pluginUri, sampleRate, blockSize };
+
+    void apply (const std::vector<Setting>& settings)
+    {
+        for (const auto& setting : settings)
+            plugin.setParameter (setting.id, setting.value);
+    }
+};
+} // namespace
+
+TEST (Lv2Bundle, DescribesTheProcessorsParameters)
+{
+    MorvaneAudioProcessor processor;
+    lv2::World world (bundleOnly());
+    ASSERT_NE (world.plugin (pluginUri), nullptr);
+
+    juce::StringArray expectedIris;
+    for (auto* parameter : processor.getParameters())
+    {
+        auto& ranged = dynamic_cast<juce::RangedAudioParameter&> (*parameter);
+        const auto iri = pluginUri + ":" + ranged.getParameterID();
+        expectedIris.add (iri);
+        SCOPED_TRACE (iri.toStdString());
+        const auto range = ranged.getNormalisableRange();
+        EXPECT_EQ (world.objects (iri, "http://www.w3.org/2000/01/rdf-schema#label"), ranged.getName (100));
+        EXPECT_EQ (world.objects (iri, LV2_CORE__minimum), juce::String (range.start));
+        EXPECT_EQ (world.objects (iri, LV2_CORE__maximum), juce::String (range.end));
+        EXPECT_EQ (world.objects (iri, LV2_CORE__default), juce::String (ranged.convertFrom0to1 (ranged.getDefaultValue())));
+    }
+    ASSERT_EQ (expectedIris.size(), 5);
+
+    expectedIris.sort (false);
+    for (const char* access : { LV2_PATCH__writable, LV2_PATCH__readable })
+        EXPECT_EQ (world.objects (pluginUri, access), expectedIris.joinIntoString (", ")) << access;
+}
+
+TEST (Lv2Bundle, OffersAStereoPairAndAMidiInput)
+{
+    lv2::World world (bundleOnly());
+    const LilvPlugin* plugin = world.plugin (pluginUri);
+    ASSERT_NE (plugin, nullptr);
+
+    LilvWorld* lilv = world.get();
+    LilvNode* audio = lilv_new_uri (lilv, LV2_CORE__AudioPort);
+    LilvNode* input = lilv_new_uri (lilv, LV2_CORE__InputPort);
+    LilvNode* output = lilv_new_uri (lilv, LV2_CORE__OutputPort);
+    LilvNode* midiEvent = lilv_new_uri (lilv, LV2_MIDI__MidiEvent);
+    EXPECT_EQ (lilv_plugin_get_num_ports_of_class (plugin, audio, input, nullptr), 2u);
+    EXPECT_EQ (lilv_plugin_get_num_ports_of_class (plugin, audio, output, nullptr), 2u);
+
+    LilvNode* controlDesignation = lilv_new_uri (lilv, LV2_CORE__control);
+    const LilvPort* control = lilv_plugin_get_port_by_designation (plugin, input, controlDesignation);
+    EXPECT_TRUE (control != nullptr && lilv_port_supports_event (plugin, control, midiEvent));
+    for (LilvNode* node : { audio, input, output, midiEvent, controlDesignation })
+        lilv_node_free (node);
+}
+
+TEST_F (Lv2Plugin, StoresTheBlobTheVst3StoresInTheHostsState)
+{
+    struct Row
+    {
+        const char* what;
+        std::vector<Setting> settings;
+    };
+    const Row rows[] = { { "defaults", {} }, { "a producer's settings", producerSettings } };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        apply (row.settings);
+        plugin.process (testSignal (2));
+        Reference reference (row.settings);
+        EXPECT_EQ (plugin.storedState(), reference.state());
+    }
+}
+
+TEST_F (Lv2Plugin, HostValuesSnapToTheParametersStepsAndRanges)
+{
+    struct Row
+    {
+        const char* id;
+        float sent, kept;
+    };
+    const Row rows[] = { { "mvLevel", 0.1234f, 0.123f }, { "mvDrive", 1.7f, 1.0f }, { "mvHPF", -0.2f, 0.0f },
+                         { "mvKey", 0.3636f, 0.364f }, { "mvEnable", 0.4f, 0.0f } };
+
+    for (const auto& row : rows)
+        plugin.setParameter (row.id, row.sent);
+    plugin.process (testSignal (2));
+
+    const auto state = plugin.storedState();
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (xml, nullptr);
+    for (const auto& row : rows)
+        EXPECT_FLOAT_EQ ((float) xml->getDoubleAttribute (row.id), row.kept) << row.id << " sent as " << row.sent;
+}
+
+TEST_F (Lv2Plugin, RestoresAVst3StateAndThenSoundsLikeTheVst3)
+{
+    const auto savedByVst3 = Reference (producerSettings).state();
+    plugin.restoreState (savedByVst3);
+    EXPECT_EQ (plugin.storedState(), savedByVst3);
+
+    const auto input = testSignal (2);
+    Reference reference (producerSettings);
+    EXPECT_TRUE (sameBits (plugin.process (input), reference.process (input)));
+}
+
+TEST_F (Lv2Plugin, NoteOnSelectsTheKeyAsInTheVst3)
+{
+    plugin.noteOn (notePitchE, 0);
+    const auto input = testSignal (2);
+    const auto rendered = plugin.process (input);
+
+    Reference reference ({});
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, notePitchE, (juce::uint8) 100), 0);
+    EXPECT_TRUE (sameBits (rendered, reference.process (input, midi)));
+    EXPECT_EQ (plugin.storedState(), reference.state());
+    EXPECT_EQ (MorvaneAudioProcessor::keyIndexForValue (reference.processor.keyParam->get()), 4);
+}
+
+// Debian's lv2file against morvane-host's VST3 render of the same input at the same block size.
+// lv2file would clip the float output at full scale, which no DAW does; --ignore-clipping keeps it.
+TEST_F (Lv2Plugin, Lv2fileRendersWhatTheVst3Renders)
+{
+    const auto lv2file = findInPath ("lv2file");
+    if (! lv2file.existsAsFile())
+        GTEST_SKIP() << "lv2file is not installed (scripts/setup.sh installs it)";
+
+    const ScratchDirectory presets;
+    apply (producerSettings);
+    plugin.process (testSignal (2));
+    const juce::String presetLabel = "producer settings";
+    plugin.saveAsPreset (presets.directory.getChildFile ("morvane-test.lv2"), presetLabel);
+
+    juce::StringArray vst3Settings;
+    for (const auto& setting : producerSettings)
+        vst3Settings.addArray ({ "--set", juce::String (setting.name) + "=" + juce::String (setting.value) });
+
+    struct Row
+    {
+        const char* what;
+        int fileChannels;
+        juce::StringArray lv2fileOptions, vst3Options;
+    };
+    const Row rows[] = {
+        { "stereo at the defaults", 2, {}, {} },
+        { "stereo with settings from a preset that lilv saved", 2, { "-P", presetLabel }, vst3Settings },
+        // The LV2 ports are a stereo pair: a mono file goes to both, as a dual-mono signal.
+        { "mono file on both inputs", 1, { "-c", "1:audio_in_1", "-c", "1:audio_in_2" }, {} },
+    };
+
+    const juce::TemporaryFile input (".wav"), vst3Input (".wav"), lv2Output (".wav"), vst3Output (".wav");
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        const auto signal = testSignal (row.fileChannels);
+        writeFloatWav (input.getFile(), signal);
+        writeFloatWav (vst3Input.getFile(), row.fileChannels == 1 ? bothChannelsFrom (signal) : signal);
+
+        juce::StringArray lv2Command { "env", "LV2_PATH=" + bundle.getParentDirectory().getFullPathName() + ":"
+                                                  + presets.directory.getFullPathName(),
+                                       lv2file.getFullPathName(), "--ignore-clipping", "-b", juce::String (blockSize) };
+        lv2Command.addArray (row.lv2fileOptions);
+        lv2Command.addArray ({ "-i", input.getFile().getFullPathName(), "-o", lv2Output.getFile().getFullPathName(), pluginUri });
+        const auto lv2Run = runProgram (lv2Command);
+        ASSERT_EQ (lv2Run.exitCode, 0) << lv2Run.output;
+
+        juce::StringArray vst3Command { MORVANE_HOST_TOOL, "render", MORVANE_VST3_BUNDLE,
+                                        "--in", vst3Input.getFile().getFullPathName(),
+                                        "--out", vst3Output.getFile().getFullPathName(),
+                                        "--block", juce::String (blockSize) };
+        vst3Command.addArray (row.vst3Options);
+        const auto vst3Run = runProgram (vst3Command);
+        ASSERT_EQ (vst3Run.exitCode, 0) << vst3Run.output;
+
+        const auto rendered = readWav (lv2Output.getFile());
+        EXPECT_EQ (rendered.getNumSamples(), signal.getNumSamples());
+        EXPECT_TRUE (sameBits (rendered, readWav (vst3Output.getFile())));
+    }
+}
