@@ -1,4 +1,5 @@
-// morvane-demo synth OUT.wav        a few bars of kick drum and bass line in E, 48 kHz stereo
+// morvane-demo synth OUT.wav [SECONDS]  kick drum and bass line in E, 48 kHz stereo (4 bars unless
+//                                       a length is given)
 // morvane-demo compare IN.wav OUT.wav   the level below 100 Hz before and after
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -57,10 +58,12 @@ juce::AudioBuffer<float> readWav (const juce::File& file, double& rate)
     return audio;
 }
 
-int synth (const juce::File& out)
+constexpr double beatSeconds = 60.0 / tempo;
+constexpr double demoSeconds = bars * 4 * beatSeconds;
+
+int synth (const juce::File& out, double seconds)
 {
-    const double beatSeconds = 60.0 / tempo;
-    const int numSamples = (int) (bars * 4 * beatSeconds * demoRate);
+    const int numSamples = (int) (seconds * demoRate);
     juce::AudioBuffer<float> audio (2, numSamples);
     for (int i = 0; i < numSamples; ++i)
     {
@@ -71,7 +74,7 @@ int synth (const juce::File& out)
         audio.setSample (1, i, (float) (k + 0.9 * b));
     }
     writeWav (out, audio);
-    std::cout << "demo input: " << out.getFullPathName() << " (" << bars << " bars at " << tempo
+    std::cout << "demo input: " << out.getFullPathName() << " (" << seconds << " s at " << tempo
               << " bpm, 48 kHz stereo, kick and a bass line in E)\n";
     return 0;
 }
@@ -143,8 +146,9 @@ int main (int argc, char* argv[])
     auto file = [&] (int i) { return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[i])); };
     try
     {
-        if (command == "synth" && argc == 3)
-            return synth (file (2));
+        const double seconds = argc == 4 ? juce::String (argv[3]).getDoubleValue() : demoSeconds;
+        if (command == "synth" && (argc == 3 || argc == 4) && seconds > 0.0)
+            return synth (file (2), seconds);
         if (command == "compare" && argc == 4)
             return compare (file (2), file (3));
     }
@@ -153,6 +157,6 @@ int main (int argc, char* argv[])
         std::cerr << "morvane-demo: " << e.what() << '\n';
         return 1;
     }
-    std::cerr << "usage: morvane-demo synth OUT.wav | morvane-demo compare IN.wav OUT.wav\n";
+    std::cerr << "usage: morvane-demo synth OUT.wav [SECONDS] | morvane-demo compare IN.wav OUT.wav\n";
     return 2;
 }
