@@ -1,8 +1,11 @@
 // The built bundle, loaded by morvane-host through the framework's VST3 hosting, must behave like
 // the processor called directly: same parameters, same samples.
+#include "ImageCatalogue.h"
 #include "TestSupport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <functional>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wconversion")
 #include <pluginterfaces/vst/vsttypes.h>
@@ -252,4 +255,81 @@ TEST_F (HostFixture, TwoInstancesInOneHostAreIndependent)
     juce::MidiBuffer midi;
     first->prepareToPlay (48000.0, 256);
     first->processBlock (block, midi); // the survivor still works once its sibling is gone
+}
+
+// ---- the editor as the host shows it ------------------------------------------------------------
+
+namespace
+{
+using Role = ImageCatalogue::Role;
+
+juce::Image snapshot (const juce::File& file, const juce::StringArray& extra)
+{
+    juce::StringArray args { "snapshot", MORVANE_VST3_BUNDLE, "--out", file.getFullPathName() };
+    args.addArray (extra);
+    const auto run = runHost (args);
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    return juce::ImageFileFormat::loadFrom (file);
+}
+
+// What the background artwork with `draw` on top looks like, to compare a few regions of a
+// snapshot against.
+juce::Image composed (const std::function<void (juce::Graphics&)>& draw)
+{
+    juce::Image image (juce::Image::ARGB, 480, 640, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.drawImageAt (ImageCatalogue::load (Role::background), 0, 0);
+    draw (g);
+    return image;
+}
+
+::testing::AssertionResult sameRgb (const juce::Image& actual, const juce::Image& expected, juce::Rectangle<int> area)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (actual.getPixelAt (x, y).withAlpha (1.0f) != expected.getPixelAt (x, y).withAlpha (1.0f))
+                return ::testing::AssertionFailure() << "first difference at " << x << ", " << y;
+    return ::testing::AssertionSuccess();
+}
+
+void drawGlyph (juce::Graphics& g, int glyph, int x)
+{
+    ImageCatalogue::drawFrame (g, ImageCatalogue::load (Role::digits), 11, glyph, x, 406);
+}
+} // namespace
+
+TEST_F (HostFixture, HostedEditorShowsTheDefaultsAndDriveLightsTheGlows)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X server (./run test provides one)";
+
+    const auto defaults = snapshot (outputFile.getFile().withFileExtension ("png"), {});
+    const auto driven = snapshot (outputFile.getFile().withFileExtension ("drive.png"), { "--set", "Drive=1" });
+    ASSERT_EQ (defaults.getBounds(), juce::Rectangle<int> (0, 0, 480, 640));
+    ASSERT_EQ (driven.getBounds(), defaults.getBounds());
+
+    const juce::Rectangle<int> keyA { 327, 562, 51, 71 }, firstGlow { 0, 282, 84, 155 };
+    const auto litA = composed ([] (juce::Graphics& g) {
+        ImageCatalogue::drawFrame (g, ImageCatalogue::load (Role::keyWhite), 2, 1, 327, 562);
+    });
+    EXPECT_TRUE (sameRgb (defaults, litA, keyA)) << "A is lit";
+
+    // 50.0, 0.0 and 10.0 in the three number windows.
+    const auto readouts = composed ([] (juce::Graphics& g) {
+        for (auto [glyph, x] : { std::pair { 5, 128 }, { 0, 144 }, { 10, 154 }, { 0, 166 } })
+            drawGlyph (g, glyph, x);
+        for (auto [glyph, x] : { std::pair { 0, 233 }, { 10, 243 }, { 0, 255 } })
+            drawGlyph (g, glyph, x);
+        for (auto [glyph, x] : { std::pair { 1, 309 }, { 0, 325 }, { 10, 335 }, { 0, 347 } })
+            drawGlyph (g, glyph, x);
+    });
+    for (int x : { 112, 201, 293 })
+        EXPECT_TRUE (sameRgb (defaults, readouts, { x, 406, 80, 17 })) << "read-out at " << x;
+
+    EXPECT_TRUE (sameRgb (defaults, composed ([] (juce::Graphics&) {}), firstGlow)) << "no glow at Drive 0";
+    EXPECT_TRUE (sameRgb (driven, composed ([] (juce::Graphics& g) {
+                              g.drawImageAt (ImageCatalogue::load (Role::driveGlow1), 0, 282);
+                          }),
+                          firstGlow))
+        << "full glow at Drive 1";
 }

@@ -45,4 +45,5 @@ void printFactory (const juce::File& bundle);
 int runInfo (const juce::StringArray& args);
 int runRender (const juce::StringArray& args);
 int runState (const juce::StringArray& args);
+int runSnapshot (const juce::StringArray& args);
 } // namespace morvane::host

@@ -1,6 +1,8 @@
 // morvane-host: loads the Morvane VST3 bundle through the framework's VST3 hosting, as a DAW does.
 #include "HostCommon.h"
 
+#include <X11/Xlib.h>
+
 #include <iostream>
 
 namespace
@@ -19,6 +21,10 @@ commands:
                                    exactly as a VST3 host stores it
   state BUNDLE --load FILE         process a second of audio, restore a saved state into the fresh
                                    instance and print every parameter
+  snapshot BUNDLE --out FILE.png [--set NAME=VALUE]... [--wait MS] [--note PITCH]
+                                   open the plug-in's editor in an X window (DISPLAY must be set),
+                                   run the message loop for MS milliseconds (default 3000, enough
+                                   for the opening animation) and save the window as a PNG
   --help                           this text
 )";
 
@@ -32,6 +38,8 @@ Command findCommand (const juce::String& name)
         return morvane::host::runRender;
     if (name == "state")
         return morvane::host::runState;
+    if (name == "snapshot")
+        return morvane::host::runSnapshot;
     return nullptr;
 }
 } // namespace
@@ -55,6 +63,9 @@ int main (int argc, char* argv[])
         return 2;
     }
 
+    // Without a window manager the framework names atoms that do not exist; outside a GUI
+    // application it installs no X error handler, and the default one would end the process.
+    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
     juce::ScopedJuceInitialiser_GUI framework;
     args.remove (0);
     try

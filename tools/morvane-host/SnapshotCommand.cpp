@@ -1,0 +1,128 @@
+// Opens the plug-in's own editor through the VST3 view in a real X window, lets the message loop
+// run, and saves what the X server shows. The hosted editor draws into its own embedded X11
+// window, so the pixels are read back from the server rather than from the host-side component.
+#include "HostCommon.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <iostream>
+
+namespace morvane::host
+{
+namespace
+{
+constexpr int defaultWaitMs = 3000; // the opening animation is 32 paints of the 50 ms refresh
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+struct SnapshotOptions
+{
+    juce::String bundle;
+    juce::File output;
+    juce::StringArray settings;
+    int waitMs = defaultWaitMs;
+    int notePitch = -1;
+};
+
+SnapshotOptions parseOptions (const juce::StringArray& args)
+{
+    SnapshotOptions options;
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const bool hasValue = i + 1 < args.size();
+        const auto& arg = args[i];
+        if (arg == "--out" && hasValue)
+            options.output = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
+        else if (arg == "--set" && hasValue)
+            options.settings.add (args[++i]);
+        else if (arg == "--wait" && hasValue && args[i + 1].containsOnly ("0123456789") && args[i + 1].length() < 7)
+            options.waitMs = args[++i].getIntValue();
+        else if (arg == "--note" && hasValue && args[i + 1].containsOnly ("0123456789") && args[i + 1].getIntValue() < 128)
+            options.notePitch = args[++i].getIntValue();
+        else if (options.bundle.isEmpty() && ! arg.startsWith ("--"))
+            options.bundle = arg;
+        else
+            throw UsageError ("usage: morvane-host snapshot BUNDLE --out FILE.png [--set NAME=VALUE]... [--wait MS] [--note PITCH]");
+    }
+    if (options.bundle.isEmpty() || options.output == juce::File())
+        throw UsageError ("usage: morvane-host snapshot BUNDLE --out FILE.png [--set NAME=VALUE]... [--wait MS] [--note PITCH]");
+    return options;
+}
+
+// A note reaches the plug-in the way a host's MIDI track would deliver it: in a processed block.
+void playNote (juce::AudioPluginInstance& plugin, int pitch)
+{
+    juce::AudioBuffer<float> block (2, blockSize);
+    block.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, pitch, (juce::uint8) 100), 0);
+    plugin.processBlock (block, midi);
+}
+
+juce::Image readWindowPixels (unsigned long window, int width, int height)
+{
+    std::unique_ptr<Display, decltype (&XCloseDisplay)> display (XOpenDisplay (nullptr), &XCloseDisplay);
+    if (display == nullptr)
+        throw UsageError ("cannot open the X display");
+
+    const auto destroyImage = [] (XImage* image) { XDestroyImage (image); };
+    std::unique_ptr<XImage, decltype (destroyImage)> pixels (
+        XGetImage (display.get(), (Window) window, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap), destroyImage);
+    if (pixels == nullptr)
+        throw UsageError ("cannot read the window's pixels");
+
+    juce::Image image (juce::Image::ARGB, width, height, false);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const auto pixel = XGetPixel (pixels.get(), x, y);
+            image.setPixelAt (x, y,
+                              juce::Colour ((juce::uint8) ((pixel & pixels->red_mask) >> 16), (juce::uint8) ((pixel & pixels->green_mask) >> 8),
+                                            (juce::uint8) (pixel & pixels->blue_mask)));
+        }
+    return image;
+}
+
+void writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat png;
+    if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
+        throw UsageError ("cannot write " + file.getFullPathName());
+}
+} // namespace
+
+int runSnapshot (const juce::StringArray& args)
+{
+    const auto options = parseOptions (args);
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        throw UsageError ("snapshot needs an X display (run it under xvfb-run)");
+
+    LoadedPlugin loaded (options.bundle, sampleRate, blockSize);
+    auto& plugin = loaded.instance();
+    plugin.prepareToPlay (sampleRate, blockSize);
+    applySettings (plugin, options.settings);
+    if (options.notePitch >= 0)
+        playNote (plugin, options.notePitch);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+    if (editor == nullptr)
+        throw UsageError ("the plug-in has no editor");
+    editor->setTopLeftPosition (0, 0);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (options.waitMs);
+
+    const auto image = readWindowPixels ((unsigned long) editor->getPeer()->getNativeHandle(), editor->getWidth(),
+                                         editor->getHeight());
+    writePng (image, options.output);
+    std::cout << "snapshot " << image.getWidth() << " x " << image.getHeight() << ": " << options.output.getFullPathName()
+              << '\n';
+
+    editor.reset();
+    plugin.releaseResources();
+    return 0;
+}
+} // namespace morvane::host
