@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <iostream>
 
@@ -15,6 +16,20 @@ namespace
 constexpr int defaultWaitMs = 3000; // the opening animation is 32 paints of the 50 ms refresh
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
+constexpr int aboutDialogWaitMs = 1000;
+constexpr auto usageText = "usage: morvane-host snapshot BUNDLE --out FILE.png [--set NAME=VALUE]... [--wait MS] [--note PITCH] [--about]";
+// The logo's centre in the window: a click there opens the about box (or the update question).
+const juce::Point<int> logoCentre { 227 + 238 / 2, 7 + 47 / 2 };
+
+using DisplayPtr = std::unique_ptr<Display, decltype (&XCloseDisplay)>;
+
+DisplayPtr openDisplay()
+{
+    DisplayPtr display (XOpenDisplay (nullptr), &XCloseDisplay);
+    if (display == nullptr)
+        throw UsageError ("cannot open the X display");
+    return display;
+}
 
 struct SnapshotOptions
 {
@@ -23,6 +38,7 @@ struct SnapshotOptions
     juce::StringArray settings;
     int waitMs = defaultWaitMs;
     int notePitch = -1;
+    bool about = false;
 };
 
 SnapshotOptions parseOptions (const juce::StringArray& args)
@@ -40,13 +56,15 @@ SnapshotOptions parseOptions (const juce::StringArray& args)
             options.waitMs = args[++i].getIntValue();
         else if (arg == "--note" && hasValue && args[i + 1].containsOnly ("0123456789") && args[i + 1].getIntValue() < 128)
             options.notePitch = args[++i].getIntValue();
+        else if (arg == "--about")
+            options.about = true;
         else if (options.bundle.isEmpty() && ! arg.startsWith ("--"))
             options.bundle = arg;
         else
             throw UsageError ("usage: morvane-host snapshot BUNDLE --out FILE.png [--set NAME=VALUE]... [--wait MS] [--note PITCH]");
     }
     if (options.bundle.isEmpty() || options.output == juce::File())
-        throw UsageError ("usage: morvane-host snapshot BUNDLE --out FILE.png [--set NAME=VALUE]... [--wait MS] [--note PITCH]");
+        throw UsageError (usageText);
     return options;
 }
 
@@ -62,10 +80,7 @@ void playNote (juce::AudioPluginInstance& plugin, int pitch)
 
 juce::Image readWindowPixels (unsigned long window, int width, int height)
 {
-    std::unique_ptr<Display, decltype (&XCloseDisplay)> display (XOpenDisplay (nullptr), &XCloseDisplay);
-    if (display == nullptr)
-        throw UsageError ("cannot open the X display");
-
+    const auto display = openDisplay();
     const auto destroyImage = [] (XImage* image) { XDestroyImage (image); };
     std::unique_ptr<XImage, decltype (destroyImage)> pixels (
         XGetImage (display.get(), (Window) window, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap), destroyImage);
@@ -82,6 +97,36 @@ juce::Image readWindowPixels (unsigned long window, int width, int height)
                                             (juce::uint8) (pixel & pixels->blue_mask)));
         }
     return image;
+}
+
+// A real pointer click, so that it reaches the plug-in's own embedded window as a user's would.
+void clickAt (juce::Point<int> screenPosition)
+{
+    const auto display = openDisplay();
+    int eventBase, errorBase, major, minor;
+    if (! XTestQueryExtension (display.get(), &eventBase, &errorBase, &major, &minor))
+        throw UsageError ("the X server cannot simulate a click (no XTEST)");
+    XTestFakeMotionEvent (display.get(), -1, screenPosition.x, screenPosition.y, CurrentTime);
+    XTestFakeButtonEvent (display.get(), Button1, True, CurrentTime);
+    XTestFakeButtonEvent (display.get(), Button1, False, CurrentTime);
+    XFlush (display.get());
+}
+
+// The screen, cropped to what is drawn on it: the window and any dialog it opened.
+juce::Image readScreenContent()
+{
+    const auto display = openDisplay();
+    const auto root = DefaultRootWindow (display.get());
+    XWindowAttributes attributes;
+    XGetWindowAttributes (display.get(), root, &attributes);
+    auto screen = readWindowPixels (root, attributes.width, attributes.height);
+
+    juce::Rectangle<int> content;
+    for (int y = 0; y < screen.getHeight(); ++y)
+        for (int x = 0; x < screen.getWidth(); ++x)
+            if (screen.getPixelAt (x, y) != juce::Colours::black)
+                content = content.getUnion ({ x, y, 1, 1 });
+    return screen.getClippedImage (content).createCopy();
 }
 
 void writePng (const juce::Image& image, const juce::File& file)
@@ -115,10 +160,17 @@ int runSnapshot (const juce::StringArray& args)
     editor->setVisible (true);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (options.waitMs);
 
-    const auto image = readWindowPixels ((unsigned long) editor->getPeer()->getNativeHandle(), editor->getWidth(),
-                                         editor->getHeight());
+    if (options.about)
+    {
+        clickAt (editor->getScreenPosition() + logoCentre);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (aboutDialogWaitMs);
+    }
+
+    const auto image = options.about ? readScreenContent()
+                                     : readWindowPixels ((unsigned long) editor->getPeer()->getNativeHandle(),
+                                                         editor->getWidth(), editor->getHeight());
     writePng (image, options.output);
-    std::cout << "snapshot " << image.getWidth() << " x " << image.getHeight() << ": " << options.output.getFullPathName()
+    std::cout << (options.about ? "screen " : "snapshot ") << image.getWidth() << " x " << image.getHeight() << ": " << options.output.getFullPathName()
               << '\n';
 
     editor.reset();

@@ -21,10 +21,12 @@ commands:
                                    exactly as a VST3 host stores it
   state BUNDLE --load FILE         process a second of audio, restore a saved state into the fresh
                                    instance and print every parameter
-  snapshot BUNDLE --out FILE.png [--set NAME=VALUE]... [--wait MS] [--note PITCH]
+  snapshot BUNDLE --out FILE.png [--set NAME=VALUE]... [--wait MS] [--note PITCH] [--about]
                                    open the plug-in's editor in an X window (DISPLAY must be set),
                                    run the message loop for MS milliseconds (default 3000, enough
-                                   for the opening animation) and save the window as a PNG
+                                   for the opening animation) and save the window as a PNG;
+                                   --about clicks the logo first and saves the whole screen content,
+                                   dialog included
   --help                           this text
 )";
 
