@@ -1,7 +1,10 @@
 // morvane-demo synth OUT.wav [SECONDS]  kick drum and bass line in E, 48 kHz stereo (4 bars unless
 //                                       a length is given)
 // morvane-demo compare IN.wav OUT.wav   the level below 100 Hz before and after
-#include <juce_audio_formats/juce_audio_formats.h>
+// morvane-demo plot IN.wav OUT.wav OUT.png NOTE
+//                                       a picture of what the plug-in did, the key chosen by NOTE
+#include "DemoAudio.h"
+#include "DemoPlot.h"
 
 #include <iostream>
 
@@ -43,19 +46,6 @@ void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
     if (writer == nullptr)
         throw std::runtime_error ("cannot write " + file.getFullPathName().toStdString());
     writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-}
-
-juce::AudioBuffer<float> readWav (const juce::File& file, double& rate)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
-        throw std::runtime_error ("cannot read " + file.getFullPathName().toStdString());
-    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-    rate = reader->sampleRate;
-    return audio;
 }
 
 constexpr double beatSeconds = 60.0 / tempo;
@@ -128,14 +118,19 @@ double lowBandLevelDb (const juce::AudioBuffer<float>& audio, double rate)
 
 int compare (const juce::File& in, const juce::File& out)
 {
-    double inRate = 0, outRate = 0;
-    const auto before = readWav (in, inRate);
-    const auto after = readWav (out, outRate);
-    const double levelBefore = lowBandLevelDb (before, inRate);
-    const double levelAfter = lowBandLevelDb (after, outRate);
+    const auto before = morvane::demo::readWav (in);
+    const auto after = morvane::demo::readWav (out);
+    const double levelBefore = lowBandLevelDb (before.audio, before.sampleRate);
+    const double levelAfter = lowBandLevelDb (after.audio, after.sampleRate);
     std::cout << "level below 100 Hz: before " << juce::String (levelBefore, 1) << " dBFS, after "
               << juce::String (levelAfter, 1) << " dBFS (" << (levelAfter >= levelBefore ? "+" : "")
               << juce::String (levelAfter - levelBefore, 1) << " dB)\n";
+    return 0;
+}
+int plot (const juce::File& in, const juce::File& out, const juce::File& png, int keyNote)
+{
+    morvane::demo::writePng (morvane::demo::plotRender (in, out, keyNote), png);
+    std::cout << "picture: " << png.getFullPathName() << '\n';
     return 0;
 }
 } // namespace
@@ -151,12 +146,15 @@ int main (int argc, char* argv[])
             return synth (file (2), seconds);
         if (command == "compare" && argc == 4)
             return compare (file (2), file (3));
+        if (command == "plot" && argc == 6)
+            return plot (file (2), file (3), file (4), juce::String (argv[5]).getIntValue());
     }
     catch (const std::exception& e)
     {
         std::cerr << "morvane-demo: " << e.what() << '\n';
         return 1;
     }
-    std::cerr << "usage: morvane-demo synth OUT.wav [SECONDS] | morvane-demo compare IN.wav OUT.wav\n";
+    std::cerr << "usage: morvane-demo synth OUT.wav [SECONDS] | morvane-demo compare IN.wav OUT.wav\n"
+                 "       morvane-demo plot IN.wav OUT.wav OUT.png NOTE\n";
     return 2;
 }
