@@ -2,6 +2,11 @@
 # value-changing floating-point optimisations anywhere, framework included.
 add_compile_options(-ffp-contract=off -fno-fast-math)
 
+# Everything is position-independent (the plug-in is a shared object). Without this, GCC must
+# assume any exported function may be replaced at load time and will not inline the engine's
+# small per-sample helpers into one another.
+add_compile_options(-fno-semantic-interposition)
+
 function(morvane_set_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion)
 endfunction()
