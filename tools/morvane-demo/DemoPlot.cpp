@@ -209,7 +209,10 @@ void drawCurve (juce::Graphics& g, const Chart& chart, const std::vector<double>
     for (size_t i = 0; i < xs.size(); ++i)
     {
         const juce::Point<float> point (chart.x (xs[i]), chart.y (ys[i]));
-        i == 0 ? curve.startNewSubPath (point) : curve.lineTo (point);
+        if (i == 0)
+            curve.startNewSubPath (point);
+        else
+            curve.lineTo (point);
     }
     juce::Graphics::ScopedSaveState clipped (g);
     g.reduceClipRegion (chart.area.toNearestInt());
