@@ -47,10 +47,22 @@ void engineBench (benchmark::State& state, bool mono, double amplitude)
     state.SetItemsProcessed (state.iterations() * frames);
 }
 
-void BM_EngineStereoSounding (benchmark::State& state) { engineBench (state, false, 0.5); }
-void BM_EngineStereoSilent (benchmark::State& state) { engineBench (state, false, 0.0); }
-void BM_EngineMonoSounding (benchmark::State& state) { engineBench (state, true, 0.5); }
-void BM_EngineMonoSilent (benchmark::State& state) { engineBench (state, true, 0.0); }
+void BM_EngineStereoSounding (benchmark::State& state)
+{
+    engineBench (state, false, 0.5);
+}
+void BM_EngineStereoSilent (benchmark::State& state)
+{
+    engineBench (state, false, 0.0);
+}
+void BM_EngineMonoSounding (benchmark::State& state)
+{
+    engineBench (state, true, 0.5);
+}
+void BM_EngineMonoSilent (benchmark::State& state)
+{
+    engineBench (state, true, 0.0);
+}
 
 struct Biquad
 {
@@ -140,7 +152,8 @@ int main (int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks (&reporter);
 
     const auto& ns = reporter.nsPerFrame;
-    auto show = [&ns] (const char* label, const char* name, const char* over) {
+    auto show = [&ns] (const char* label, const char* name, const char* over)
+    {
         if (ns.count (name) != 0 && ns.count (over) != 0)
             std::cout << label << ns.at (name) / ns.at (over) << "x\n";
     };
@@ -150,7 +163,7 @@ int main (int argc, char** argv)
     show ("engine (stereo, sounding) / floor: ", "BM_EngineStereoSounding", "BM_Floor");
     show ("processBlock (stereo 512) / floor: ", "BM_ProcessBlockStereo512", "BM_Floor");
     if (ns.count ("BM_ProcessBlockStereo512") != 0)
-        std::cout << "real-time factor (processBlock, 48 kHz stereo): " << 1e9 / sampleRate / ns.at ("BM_ProcessBlockStereo512")
-                  << "x\n";
+        std::cout << "real-time factor (processBlock, 48 kHz stereo): "
+                  << 1e9 / sampleRate / ns.at ("BM_ProcessBlockStereo512") << "x\n";
     return 0;
 }

@@ -81,10 +81,7 @@ public:
 private:
     using IPluginCompatibility = morvane::vst3::IPluginCompatibility;
 
-    static std::string hex (const TUID id)
-    {
-        return juce::String::toHexString (id, 16, 0).toUpperCase().toStdString();
-    }
+    static std::string hex (const TUID id) { return juce::String::toHexString (id, 16, 0).toUpperCase().toStdString(); }
 
     std::string newClass;
 };
@@ -103,7 +100,8 @@ public:
 
     tresult PLUGIN_API queryInterface (const TUID asked, void** result) override
     {
-        if (answer<FUnknown> (asked, static_cast<IPluginFactory*> (this), result) || answer<IPluginFactory> (asked, this, result)
+        if (answer<FUnknown> (asked, static_cast<IPluginFactory*> (this), result)
+            || answer<IPluginFactory> (asked, this, result)
             || (inner2 != nullptr && answer<IPluginFactory2> (asked, this, result))
             || (inner3 != nullptr && answer<IPluginFactory3> (asked, this, result)))
             return kResultOk;
@@ -168,7 +166,8 @@ private:
     ~CompatibilityFactory() override
     {
         theFactory = nullptr;
-        for (FUnknown* held : { static_cast<FUnknown*> (inner3), static_cast<FUnknown*> (inner2), static_cast<FUnknown*> (inner) })
+        for (FUnknown* held :
+             { static_cast<FUnknown*> (inner3), static_cast<FUnknown*> (inner2), static_cast<FUnknown*> (inner) })
             if (held != nullptr)
                 held->release();
     }

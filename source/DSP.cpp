@@ -135,8 +135,8 @@ double CDSP::limit (double w, double sampleRate) noexcept
     levelDb = sanitize (levelDb);
 
     const double curve = 2.0 * (levelDb - threshold) < limiterKneeDb
-                             ? levelDb
-                             : sanitize (threshold + (levelDb - threshold) / limiterRatio);
+                           ? levelDb
+                           : sanitize (threshold + (levelDb - threshold) / limiterRatio);
     const double reduction = levelDb - curve;
 
     // Every operand is finite here, so no NaN can reach the max() or the smoothing.
@@ -149,8 +149,8 @@ double CDSP::limit (double w, double sampleRate) noexcept
     return gain * ws;
 }
 
-void CDSP::DoProcess (double inL, double inR, double* outL, double* outR, double sampleRate, double level,
-                      double drive, int keyIndex, bool isMono) noexcept
+void CDSP::DoProcess (double inL, double inR, double* outL, double* outR, double sampleRate, double level, double drive,
+                      int keyIndex, bool isMono) noexcept
 {
     const auto& perSample = constantsFor (sampleRate, fundamentalForKey (keyIndex));
     followEnvelope (detectorLevel (inL, inR), sampleRate);

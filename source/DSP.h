@@ -26,8 +26,8 @@ public:
     // Returns v when it is a finite normal double, else 0.
     static double sanitize (double v) noexcept;
 
-    void DoProcess (double inL, double inR, double* outL, double* outR, double sampleRate,
-                    double level, double drive, int keyIndex, bool isMono) noexcept;
+    void DoProcess (double inL, double inR, double* outL, double* outR, double sampleRate, double level, double drive,
+                    int keyIndex, bool isMono) noexcept;
 
     // Designs a 2nd-order Butterworth high-pass into entry `position` (and `position` + 4 in
     // stereo). The filter memories are left alone, so a new cut-off takes over without a click.
@@ -58,11 +58,11 @@ private:
     {
         double sampleRate = 0.0;
         double fundamental = 0.0;
-        double inverseRate = 0.0;       // 1 / rate
-        double lowPassCoeff = 0.0;      // 576 / rate
-        double lowPassFeedback = 0.0;   // 0.2 / (1 − f) + 0.2
-        double phaseIncrement = 0.0;    // (f0 × 2π) × (1 / rate)
-        int lastIndexOfCycle = 0;       // rate / f0, truncated
+        double inverseRate = 0.0;     // 1 / rate
+        double lowPassCoeff = 0.0;    // 576 / rate
+        double lowPassFeedback = 0.0; // 0.2 / (1 − f) + 0.2
+        double phaseIncrement = 0.0;  // (f0 × 2π) × (1 / rate)
+        int lastIndexOfCycle = 0;     // rate / f0, truncated
     };
     PerSampleConstants constants;
 

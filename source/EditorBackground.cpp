@@ -26,8 +26,11 @@ struct Glow
     Role role;
     int x, y;
 };
-constexpr Glow driveGlows[] = { { Role::driveGlow1, 0, 282 },   { Role::driveGlow2, 0, 445 }, { Role::driveGlow3, 0, 532 },
-                                { Role::driveGlow4, 394, 209 }, { Role::driveGlow5, 335, 461 } };
+constexpr Glow driveGlows[] = { { Role::driveGlow1, 0, 282 },
+                                { Role::driveGlow2, 0, 445 },
+                                { Role::driveGlow3, 0, 532 },
+                                { Role::driveGlow4, 394, 209 },
+                                { Role::driveGlow5, 335, 461 } };
 
 int frameCount (Role role) noexcept
 {

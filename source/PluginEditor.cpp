@@ -265,7 +265,8 @@ void MorvaneAudioProcessorEditor::buttonClicked (juce::Button* button)
         if (button == &keyButtons[(size_t) key])
         {
             keyIndex = key;
-            MorvaneAudioProcessor::assignApproximately (*processor.keyParam, MorvaneAudioProcessor::keyValueForIndex (key));
+            MorvaneAudioProcessor::assignApproximately (*processor.keyParam,
+                                                        MorvaneAudioProcessor::keyValueForIndex (key));
         }
 }
 
@@ -319,7 +320,10 @@ void MorvaneAudioProcessorEditor::endIntroWhenPlayed()
         introOverlay.setVisible (false);
 }
 
-void MorvaneAudioProcessorEditor::handleAsyncUpdate() { drawBG(); }
+void MorvaneAudioProcessorEditor::handleAsyncUpdate()
+{
+    drawBG();
+}
 
 void MorvaneAudioProcessorEditor::showAboutDialog()
 {

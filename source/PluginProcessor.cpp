@@ -29,7 +29,7 @@ bool approximatelyEqual (float a, float b) noexcept
 
     const float difference = std::abs (a - b);
     return difference <= std::numeric_limits<float>::min()
-           || difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
+        || difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
 }
 
 bool isNoteOnWithVelocity (const juce::MidiMessageMetadata& event) noexcept
@@ -75,8 +75,7 @@ MorvaneAudioProcessor::MorvaneAudioProcessor()
 MorvaneAudioProcessor::~MorvaneAudioProcessor() = default;
 
 juce::AudioParameterFloat* MorvaneAudioProcessor::addContinuousParameter (const juce::String& id,
-                                                                          const juce::String& name,
-                                                                          float defaultValue)
+                                                                          const juce::String& name, float defaultValue)
 {
     // Built with the framework's 0.01 step so that its value text keeps two decimals, then given
     // the finer 0.001 step the values actually snap to.
@@ -86,7 +85,10 @@ juce::AudioParameterFloat* MorvaneAudioProcessor::addContinuousParameter (const 
     return parameter;
 }
 
-const juce::String MorvaneAudioProcessor::getName() const { return JucePlugin_Name; }
+const juce::String MorvaneAudioProcessor::getName() const
+{
+    return JucePlugin_Name;
+}
 
 void MorvaneAudioProcessor::prepareToPlay (double, int maximumExpectedSamplesPerBlock)
 {
@@ -155,21 +157,45 @@ void MorvaneAudioProcessor::handleNoteOns (const juce::MidiBuffer& midiMessages)
             assignApproximately (*keyParam, keyValueForIndex (event.data[1] % CDSP::numKeys));
 }
 
-double MorvaneAudioProcessor::getTailLengthSeconds() const { return 0.0; }
-bool MorvaneAudioProcessor::acceptsMidi() const { return true; }
-bool MorvaneAudioProcessor::producesMidi() const { return false; }
-bool MorvaneAudioProcessor::isMidiEffect() const { return false; }
+double MorvaneAudioProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+bool MorvaneAudioProcessor::acceptsMidi() const
+{
+    return true;
+}
+bool MorvaneAudioProcessor::producesMidi() const
+{
+    return false;
+}
+bool MorvaneAudioProcessor::isMidiEffect() const
+{
+    return false;
+}
 
 juce::AudioProcessorEditor* MorvaneAudioProcessor::createEditor()
 {
     return new MorvaneAudioProcessorEditor (*this);
 }
 
-bool MorvaneAudioProcessor::hasEditor() const { return true; }
-int MorvaneAudioProcessor::getNumPrograms() { return 1; }
-int MorvaneAudioProcessor::getCurrentProgram() { return 0; }
+bool MorvaneAudioProcessor::hasEditor() const
+{
+    return true;
+}
+int MorvaneAudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+int MorvaneAudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
 void MorvaneAudioProcessor::setCurrentProgram (int) {}
-const juce::String MorvaneAudioProcessor::getProgramName (int) { return {}; }
+const juce::String MorvaneAudioProcessor::getProgramName (int)
+{
+    return {};
+}
 void MorvaneAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void MorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -51,41 +51,53 @@ CountedScope::CountedScope()
     counting = true;
 }
 
-CountedScope::~CountedScope() { counting = false; }
+CountedScope::~CountedScope()
+{
+    counting = false;
+}
 
-HeapCalls CountedScope::calls() const { return current; }
+HeapCalls CountedScope::calls() const
+{
+    return current;
+}
 } // namespace morvane::test
 
 extern "C"
 {
-void* malloc (size_t size)
-{
-    noteAllocation();
-    return __libc_malloc (size);
-}
+    void* malloc (size_t size)
+    {
+        noteAllocation();
+        return __libc_malloc (size);
+    }
 
-void* calloc (size_t count, size_t size)
-{
-    noteAllocation();
-    return __libc_calloc (count, size);
-}
+    void* calloc (size_t count, size_t size)
+    {
+        noteAllocation();
+        return __libc_calloc (count, size);
+    }
 
-void* realloc (void* p, size_t size)
-{
-    noteAllocation();
-    return __libc_realloc (p, size);
-}
+    void* realloc (void* p, size_t size)
+    {
+        noteAllocation();
+        return __libc_realloc (p, size);
+    }
 
-void free (void* p)
-{
-    noteFree (p);
-    __libc_free (p);
-}
+    void free (void* p)
+    {
+        noteFree (p);
+        __libc_free (p);
+    }
 }
 
 // posix_memalign goes through glibc's own allocator, so aligned new is counted above and freed here.
-void* operator new (size_t size) { return allocateOrThrow (size); }
-void* operator new[] (size_t size) { return allocateOrThrow (size); }
+void* operator new (size_t size)
+{
+    return allocateOrThrow (size);
+}
+void* operator new[] (size_t size)
+{
+    return allocateOrThrow (size);
+}
 void* operator new (size_t size, const std::nothrow_t&) noexcept
 {
     noteAllocation();
@@ -96,13 +108,43 @@ void* operator new[] (size_t size, const std::nothrow_t&) noexcept
     noteAllocation();
     return __libc_malloc (size == 0 ? 1 : size);
 }
-void* operator new (size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
-void* operator new[] (size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
-void operator delete (void* p) noexcept { free (p); }
-void operator delete[] (void* p) noexcept { free (p); }
-void operator delete (void* p, size_t) noexcept { free (p); }
-void operator delete[] (void* p, size_t) noexcept { free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { free (p); }
-void operator delete (void* p, size_t, std::align_val_t) noexcept { free (p); }
-void operator delete[] (void* p, size_t, std::align_val_t) noexcept { free (p); }
+void* operator new (size_t size, std::align_val_t alignment)
+{
+    return allocateAligned (size, alignment);
+}
+void* operator new[] (size_t size, std::align_val_t alignment)
+{
+    return allocateAligned (size, alignment);
+}
+void operator delete (void* p) noexcept
+{
+    free (p);
+}
+void operator delete[] (void* p) noexcept
+{
+    free (p);
+}
+void operator delete (void* p, size_t) noexcept
+{
+    free (p);
+}
+void operator delete[] (void* p, size_t) noexcept
+{
+    free (p);
+}
+void operator delete (void* p, std::align_val_t) noexcept
+{
+    free (p);
+}
+void operator delete[] (void* p, std::align_val_t) noexcept
+{
+    free (p);
+}
+void operator delete (void* p, size_t, std::align_val_t) noexcept
+{
+    free (p);
+}
+void operator delete[] (void* p, size_t, std::align_val_t) noexcept
+{
+    free (p);
+}

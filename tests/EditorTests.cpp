@@ -26,7 +26,8 @@ juce::Image blankWindowImage()
     return juce::Image (juce::Image::ARGB, 480, 640, true, juce::SoftwareImageType());
 }
 
-::testing::AssertionResult sameRegion (const juce::Image& actual, const juce::Image& expected, juce::Rectangle<int> area)
+::testing::AssertionResult sameRegion (const juce::Image& actual, const juce::Image& expected,
+                                       juce::Rectangle<int> area)
 {
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
@@ -58,8 +59,18 @@ struct EditorFixture : testing::Test
         return { juce::Desktop::getInstance().getMainMouseSource(),
                  position,
                  extra.withFlags (juce::ModifierKeys::leftButtonModifier),
-                 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                 &target, &target, now, downAt, now, clicks, position != downAt };
+                 1.0f,
+                 0.0f,
+                 0.0f,
+                 0.0f,
+                 0.0f,
+                 &target,
+                 &target,
+                 now,
+                 downAt,
+                 now,
+                 clicks,
+                 position != downAt };
     }
 
     void click (juce::Button& button)
@@ -74,7 +85,8 @@ TEST_F (EditorFixture, ControlsSitWhereTheArtworkExpectsThemInZOrder)
 {
     EXPECT_EQ (editor.getWidth(), 480);
     EXPECT_EQ (editor.getHeight(), 640);
-    std::vector<juce::Component*> expected { &editor.enableButton, &editor.levelSlider, &editor.driveSlider, &editor.hpfSlider };
+    std::vector<juce::Component*> expected { &editor.enableButton, &editor.levelSlider, &editor.driveSlider,
+                                             &editor.hpfSlider };
     for (auto& key : editor.keyButtons)
         expected.push_back (&key);
     for (auto* component : { (juce::Component*) &editor.introOverlay, (juce::Component*) &editor.aboutButton,
@@ -83,12 +95,12 @@ TEST_F (EditorFixture, ControlsSitWhereTheArtworkExpectsThemInZOrder)
     EXPECT_EQ (std::vector<juce::Component*> (editor.getChildren().begin(), editor.getChildren().end()), expected);
 
     const std::pair<juce::Component*, juce::Rectangle<int>> bounds[] = {
-        { &editor.enableButton, { 12, 10, 42, 42 } },      { &editor.levelSlider, { 107, 106, 84, 280 } },
-        { &editor.driveSlider, { 198, 106, 84, 280 } },    { &editor.hpfSlider, { 288, 106, 84, 280 } },
-        { &editor.keyButtons[0], { 47, 562, 51, 71 } },    { &editor.keyButtons[1], { 75, 479, 51, 71 } },
-        { &editor.keyButtons[5], { 215, 562, 51, 71 } },   { &editor.keyButtons[10], { 355, 479, 51, 71 } },
-        { &editor.keyButtons[11], { 383, 562, 51, 71 } },  { &editor.introOverlay, { 0, 0, 480, 640 } },
-        { &editor.aboutButton, { 227, 7, 238, 47 } },      { &editor.notificationButton, { 450, 6, 24, 24 } },
+        { &editor.enableButton, { 12, 10, 42, 42 } },     { &editor.levelSlider, { 107, 106, 84, 280 } },
+        { &editor.driveSlider, { 198, 106, 84, 280 } },   { &editor.hpfSlider, { 288, 106, 84, 280 } },
+        { &editor.keyButtons[0], { 47, 562, 51, 71 } },   { &editor.keyButtons[1], { 75, 479, 51, 71 } },
+        { &editor.keyButtons[5], { 215, 562, 51, 71 } },  { &editor.keyButtons[10], { 355, 479, 51, 71 } },
+        { &editor.keyButtons[11], { 383, 562, 51, 71 } }, { &editor.introOverlay, { 0, 0, 480, 640 } },
+        { &editor.aboutButton, { 227, 7, 238, 47 } },     { &editor.notificationButton, { 450, 6, 24, 24 } },
     };
     for (const auto& [component, area] : bounds)
         EXPECT_EQ (component->getBounds(), area) << component->getName();
@@ -361,7 +373,8 @@ TEST_F (EditorFixture, DialsShowTheFrameOfValueTimesElevenTruncated)
 
 TEST_F (EditorFixture, MeterGlowFollowsTheLevelAndTheSwitchShowsItsState)
 {
-    auto backgroundWith = [] (std::function<void (juce::Graphics&)> draw) {
+    auto backgroundWith = [] (std::function<void (juce::Graphics&)> draw)
+    {
         auto image = blankWindowImage();
         juce::Graphics g (image);
         g.drawImageAt (ImageCatalogue::load (Role::background), 0, 0);
@@ -374,22 +387,24 @@ TEST_F (EditorFixture, MeterGlowFollowsTheLevelAndTheSwitchShowsItsState)
     editor.enableButton.setToggleState (false, juce::dontSendNotification);
     editor.drawBG();
     EXPECT_TRUE (sameRegion (editor.bgImage, backgroundWith ([] (juce::Graphics&) {}), meterArea));
-    EXPECT_TRUE (sameRegion (editor.bgImage, backgroundWith ([] (juce::Graphics& g) {
-                                 ImageCatalogue::drawFrame (g, ImageCatalogue::load (Role::enableSwitch), 2, 0, 12, 10);
-                             }),
-                             switchArea));
+    EXPECT_TRUE (sameRegion (
+        editor.bgImage,
+        backgroundWith ([] (juce::Graphics& g)
+                        { ImageCatalogue::drawFrame (g, ImageCatalogue::load (Role::enableSwitch), 2, 0, 12, 10); }),
+        switchArea));
 
     processor.meterLevel = 1.0f;
     editor.enableButton.setToggleState (true, juce::dontSendNotification);
     editor.drawBG();
-    EXPECT_TRUE (sameRegion (editor.bgImage, backgroundWith ([] (juce::Graphics& g) {
-                                 g.drawImageAt (ImageCatalogue::load (Role::meterGlow), 43, 56);
-                             }),
-                             meterArea));
-    EXPECT_TRUE (sameRegion (editor.bgImage, backgroundWith ([] (juce::Graphics& g) {
-                                 ImageCatalogue::drawFrame (g, ImageCatalogue::load (Role::enableSwitch), 2, 1, 12, 10);
-                             }),
-                             switchArea));
+    EXPECT_TRUE (sameRegion (
+        editor.bgImage,
+        backgroundWith ([] (juce::Graphics& g) { g.drawImageAt (ImageCatalogue::load (Role::meterGlow), 43, 56); }),
+        meterArea));
+    EXPECT_TRUE (sameRegion (
+        editor.bgImage,
+        backgroundWith ([] (juce::Graphics& g)
+                        { ImageCatalogue::drawFrame (g, ImageCatalogue::load (Role::enableSwitch), 2, 1, 12, 10); }),
+        switchArea));
 }
 
 TEST (EditorLifetime, OpenAndCloseTwentyTimesWhileAudioRuns)
@@ -401,12 +416,14 @@ TEST (EditorLifetime, OpenAndCloseTwentyTimesWhileAudioRuns)
     processor.prepareToPlay (48000.0, 256);
 
     std::atomic<bool> running { true };
-    std::thread audio ([&] {
-        auto block = makeTestSignal (2, 256, 48000.0);
-        juce::MidiBuffer midi;
-        while (running)
-            processor.processBlock (block, midi);
-    });
+    std::thread audio (
+        [&]
+        {
+            auto block = makeTestSignal (2, 256, 48000.0);
+            juce::MidiBuffer midi;
+            while (running)
+                processor.processBlock (block, midi);
+        });
 
     for (int i = 0; i < 20; ++i)
     {

@@ -26,10 +26,7 @@ struct ReferenceEngine
     double smoothed = 0, peak = 0, limAttack = 0, limRelease = 0, limRate = 0;
     bool skipSaturation = false;
 
-    static double clean (double v)
-    {
-        return (std::isfinite (v) && std::fabs (v) >= 2.2250738585072014e-308) ? v : 0.0;
-    }
+    static double clean (double v) { return (std::isfinite (v) && std::fabs (v) >= 2.2250738585072014e-308) ? v : 0.0; }
 
     double run (int e, double x)
     {
@@ -62,10 +59,12 @@ struct ReferenceEngine
         }
     }
 
-    void process (double inL, double inR, double* outL, double* outR, double fs, double level, double drive,
-                  int key, bool mono)
+    void process (double inL, double inR, double* outL, double* outR, double fs, double level, double drive, int key,
+                  bool mono)
     {
-        static const double notes[] = { 32.7, 34.65, 36.71, 38.89, 41.2, 43.65, 46.25, 49.0, 51.91, 55.0, 58.27, 30.87 };
+        static const double notes[] = {
+            32.7, 34.65, 36.71, 38.89, 41.2, 43.65, 46.25, 49.0, 51.91, 55.0, 58.27, 30.87
+        };
         double f0 = (key >= 0 && key <= 11) ? notes[key] : 32.7;
         double hpL = run (0, inL), hpR = run (4, inR);
         double dl = std::fabs ((std::isfinite (inL) ? inL : 0.0) - hpL);
@@ -131,7 +130,7 @@ std::vector<double> testSignal (int numSamples, double fs, double phaseOffset)
         noise = noise * 1664525u + 1013904223u;
         const double hiss = ((noise >> 8) / 16777216.0 - 0.5) * 0.02;
         double v = 0.8 * std::exp (-beat * 12.0) * std::sin (6.283185307179586 * 48.0 * beat + phaseOffset)
-                   + 0.3 * std::sin (6.283185307179586 * 82.4 * t) + hiss;
+                 + 0.3 * std::sin (6.283185307179586 * 82.4 * t) + hiss;
         if (t > 1.5)
             v = 0.0; // silence: the envelope decays and the oscillator must restart at phase 0
         x[(size_t) i] = v;
@@ -181,9 +180,9 @@ void runEngines (CDSP& engine, ReferenceEngine& reference, const Settings& s, in
 TEST (Engine, MatchesTheLiteralFormulasBitForBit)
 {
     const Settings table[] = {
-        { 44100.0, 0.5, 0.0, 0.0, 9, false },  { 48000.0, 1.0, 1.0, 1.0, 11, false },
-        { 96000.0, 0.25, 0.5, 0.5, 0, true },  { 22050.0, 0.8, 0.3, 0.2, 4, false },
-        { 8000.0, 0.5, 1.0, 0.0, 12, true },   { 192000.0, 0.5, 0.7, 0.9, -1, false },
+        { 44100.0, 0.5, 0.0, 0.0, 9, false }, { 48000.0, 1.0, 1.0, 1.0, 11, false },
+        { 96000.0, 0.25, 0.5, 0.5, 0, true }, { 22050.0, 0.8, 0.3, 0.2, 4, false },
+        { 8000.0, 0.5, 1.0, 0.0, 12, true },  { 192000.0, 0.5, 0.7, 0.9, -1, false },
     };
     for (const auto& s : table)
     {
@@ -328,7 +327,8 @@ TEST (Engine, MonoLeavesRightChannelEntriesAlone)
 TEST (Engine, MonoDetectorBeforeAndAfterStereo)
 {
     const double fs = 44100.0;
-    auto envelopeAfterHighTone = [fs] (bool ranStereoFirst) {
+    auto envelopeAfterHighTone = [fs] (bool ranStereoFirst)
+    {
         CDSP engine;
         if (ranStereoFirst)
             engine.dofilter (fs, false, 0, 100.0);

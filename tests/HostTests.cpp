@@ -42,8 +42,9 @@ struct HostFixture : testing::Test
     {
         inputFile.getFile().deleteFile(); // the stream would append to an earlier file
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
-            new juce::FileOutputStream (inputFile.getFile()), sampleRate, (unsigned) audio.getNumChannels(), 32, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::FileOutputStream (inputFile.getFile()), sampleRate,
+                                 (unsigned) audio.getNumChannels(), 32, {}, 0));
         ASSERT_NE (writer, nullptr);
         writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
     }
@@ -68,9 +69,9 @@ TEST_F (HostFixture, InfoListsTheFiveParametersBypassAndTheFactory)
     ASSERT_EQ (run.exitCode, 0) << run.output;
     for (const char* expected :
          { "name: Morvane", "vendor: QUILLON-AUDIO", "version: 1.0.6", "category: Fx", "midi input: yes",
-           "bus: input \"Input\" Stereo", "bus: output \"Output\" Stereo", "parameters: 6",
-           "0 \"Enable\"", "value \"On\"", "1 \"Level\"", "value \"0.50\"", "2 \"Drive\"", "3 \"HPF\"", "4 \"Key\"",
-           "value \"0.80\"", "5 \"Bypass\"", "flags 16", "bus: event input \"MIDI Input\" channels 16" })
+           "bus: input \"Input\" Stereo", "bus: output \"Output\" Stereo", "parameters: 6", "0 \"Enable\"",
+           "value \"On\"", "1 \"Level\"", "value \"0.50\"", "2 \"Drive\"", "3 \"HPF\"", "4 \"Key\"", "value \"0.80\"",
+           "5 \"Bypass\"", "flags 16", "bus: event input \"MIDI Input\" channels 16" })
         EXPECT_TRUE (run.output.contains (expected)) << "missing: " << expected << "\n" << run.output;
 }
 
@@ -89,9 +90,10 @@ TEST_F (HostFixture, RenderThroughTheBundleEqualsTheProcessorSampleForSample)
         auto audio = makeTestSignal (row.channels, 66150, sampleRate);
         writeWav (audio, sampleRate);
 
-        const auto run = runHost ({ "render", MORVANE_VST3_BUNDLE, "--in", inputFile.getFile().getFullPathName(), "--out",
-                                    outputFile.getFile().getFullPathName(), "--block", juce::String (row.blockSize),
-                                    "--set", "Drive=0.4", "--set", "HPF=0.25", "--note", "52@" + juce::String (noteSample) });
+        const auto run =
+            runHost ({ "render", MORVANE_VST3_BUNDLE, "--in", inputFile.getFile().getFullPathName(), "--out",
+                       outputFile.getFile().getFullPathName(), "--block", juce::String (row.blockSize), "--set",
+                       "Drive=0.4", "--set", "HPF=0.25", "--note", "52@" + juce::String (noteSample) });
         ASSERT_EQ (run.exitCode, 0) << run.output;
         EXPECT_TRUE (run.output.contains ("real-time factor")) << run.output;
         const auto hosted = readOutput();
@@ -111,7 +113,8 @@ TEST_F (HostFixture, RenderThroughTheBundleEqualsTheProcessorSampleForSample)
                 midi.addEvent (juce::MidiMessage::noteOn (1, 52, (juce::uint8) 100), noteSample - start);
             processor.processBlock (block, midi);
         }
-        EXPECT_EQ (processor.keyParam->get(), juce::NormalisableRange<float> (0, 1, 0.001f).snapToLegalValue (4.0f / 11.0f));
+        EXPECT_EQ (processor.keyParam->get(),
+                   juce::NormalisableRange<float> (0, 1, 0.001f).snapToLegalValue (4.0f / 11.0f));
         ASSERT_EQ (hosted.getNumChannels(), row.channels);
         for (int c = 0; c < row.channels; ++c)
             for (int i = 0; i < audio.getNumSamples(); ++i)
@@ -179,15 +182,18 @@ TEST_F (HostFixture, FactoryListsThreeClassesWithTheirIdentity)
     const Row rows[] = {
         { "Audio Module Class", "Fx", frameworkClassId (false) },
         { "Component Controller Class", "Fx", frameworkClassId (true) },
-        { "Plugin Compatibility Class", "", "ABCDEF01C0DEF00D" + juce::String::toHexString ("ManuJpez", 8, 0).toUpperCase() },
+        { "Plugin Compatibility Class", "",
+          "ABCDEF01C0DEF00D" + juce::String::toHexString ("ManuJpez", 8, 0).toUpperCase() },
     };
     for (int i = 0; i < 3; ++i)
     {
         const auto section = classSection (run.output, i);
-        EXPECT_TRUE (section.contains (juce::String ("category \"") + rows[i].category + "\" subcategories \"" + rows[i].subCategories + "\" name \"Morvane\""))
+        EXPECT_TRUE (section.contains (juce::String ("category \"") + rows[i].category + "\" subcategories \""
+                                       + rows[i].subCategories + "\" name \"Morvane\""))
             << section;
         EXPECT_TRUE (section.contains ("cid " + rows[i].classId + " ")) << section;
-        EXPECT_TRUE (section.contains ("vendor \"QUILLON-AUDIO\" version \"1.0.6\" sdk \"" kVstVersionString "\" flags 0 cardinality 0x7FFFFFFF"))
+        EXPECT_TRUE (section.contains ("vendor \"QUILLON-AUDIO\" version \"1.0.6\" sdk \"" kVstVersionString
+                                       "\" flags 0 cardinality 0x7FFFFFFF"))
             << section;
     }
 
@@ -197,7 +203,8 @@ TEST_F (HostFixture, FactoryListsThreeClassesWithTheirIdentity)
         EXPECT_TRUE (component.contains (bus)) << component;
     EXPECT_FALSE (component.contains ("event output"));
 
-    const auto json = juce::JSON::parse (classSection (run.output, 2).fromFirstOccurrenceOf ("json ", false, false).trim());
+    const auto json =
+        juce::JSON::parse (classSection (run.output, 2).fromFirstOccurrenceOf ("json ", false, false).trim());
     ASSERT_TRUE (json.isArray()) << run.output;
     ASSERT_EQ (json.size(), 1);
     EXPECT_EQ (json[0]["New"].toString(), frameworkClassId (false));
@@ -208,8 +215,9 @@ TEST_F (HostFixture, FactoryListsThreeClassesWithTheirIdentity)
 TEST_F (HostFixture, HostStateIsFramedForVst2AndSurvivesAFreshInstance)
 {
     const auto stateFile = outputFile.getFile().withFileExtension ("vststate");
-    const auto saved = runHost ({ "state", MORVANE_VST3_BUNDLE, "--save", stateFile.getFullPathName(), "--set", "Enable=0",
-                                  "--set", "Level=0.25", "--set", "Drive=0.5", "--set", "HPF=0.125", "--set", "Key=0.3" });
+    const auto saved =
+        runHost ({ "state", MORVANE_VST3_BUNDLE, "--save", stateFile.getFullPathName(), "--set", "Enable=0", "--set",
+                   "Level=0.25", "--set", "Drive=0.5", "--set", "HPF=0.125", "--set", "Key=0.3" });
     ASSERT_EQ (saved.exitCode, 0) << saved.output;
 
     juce::MemoryBlock state;
@@ -223,8 +231,8 @@ TEST_F (HostFixture, HostStateIsFramedForVst2AndSurvivesAFreshInstance)
 
     const auto loaded = runHost ({ "state", MORVANE_VST3_BUNDLE, "--load", stateFile.getFullPathName() });
     ASSERT_EQ (loaded.exitCode, 0) << loaded.output;
-    for (const char* line : { "Enable = 0 \"Off\"", "Level = 0.25 \"0.25\"", "Drive = 0.5 \"0.50\"", "HPF = 0.125 \"0.12\"",
-                              "Key = 0.3 \"0.30\"" })
+    for (const char* line : { "Enable = 0 \"Off\"", "Level = 0.25 \"0.25\"", "Drive = 0.5 \"0.50\"",
+                              "HPF = 0.125 \"0.12\"", "Key = 0.3 \"0.30\"" })
         EXPECT_TRUE (loaded.output.contains (line)) << line << "\n" << loaded.output;
     stateFile.deleteFile();
 }
@@ -309,27 +317,28 @@ TEST_F (HostFixture, HostedEditorShowsTheDefaultsAndDriveLightsTheGlows)
     ASSERT_EQ (driven.getBounds(), defaults.getBounds());
 
     const juce::Rectangle<int> keyA { 327, 562, 51, 71 }, firstGlow { 0, 282, 84, 155 };
-    const auto litA = composed ([] (juce::Graphics& g) {
-        ImageCatalogue::drawFrame (g, ImageCatalogue::load (Role::keyWhite), 2, 1, 327, 562);
-    });
+    const auto litA =
+        composed ([] (juce::Graphics& g)
+                  { ImageCatalogue::drawFrame (g, ImageCatalogue::load (Role::keyWhite), 2, 1, 327, 562); });
     EXPECT_TRUE (sameRgb (defaults, litA, keyA)) << "A is lit";
 
     // 50.0, 0.0 and 10.0 in the three number windows.
-    const auto readouts = composed ([] (juce::Graphics& g) {
-        for (auto [glyph, x] : { std::pair { 5, 128 }, { 0, 144 }, { 10, 154 }, { 0, 166 } })
-            drawGlyph (g, glyph, x);
-        for (auto [glyph, x] : { std::pair { 0, 233 }, { 10, 243 }, { 0, 255 } })
-            drawGlyph (g, glyph, x);
-        for (auto [glyph, x] : { std::pair { 1, 309 }, { 0, 325 }, { 10, 335 }, { 0, 347 } })
-            drawGlyph (g, glyph, x);
-    });
+    const auto readouts = composed (
+        [] (juce::Graphics& g)
+        {
+            for (auto [glyph, x] : { std::pair { 5, 128 }, { 0, 144 }, { 10, 154 }, { 0, 166 } })
+                drawGlyph (g, glyph, x);
+            for (auto [glyph, x] : { std::pair { 0, 233 }, { 10, 243 }, { 0, 255 } })
+                drawGlyph (g, glyph, x);
+            for (auto [glyph, x] : { std::pair { 1, 309 }, { 0, 325 }, { 10, 335 }, { 0, 347 } })
+                drawGlyph (g, glyph, x);
+        });
     for (int x : { 112, 201, 293 })
         EXPECT_TRUE (sameRgb (defaults, readouts, { x, 406, 80, 17 })) << "read-out at " << x;
 
     EXPECT_TRUE (sameRgb (defaults, composed ([] (juce::Graphics&) {}), firstGlow)) << "no glow at Drive 0";
-    EXPECT_TRUE (sameRgb (driven, composed ([] (juce::Graphics& g) {
-                              g.drawImageAt (ImageCatalogue::load (Role::driveGlow1), 0, 282);
-                          }),
-                          firstGlow))
+    EXPECT_TRUE (sameRgb (
+        driven, composed ([] (juce::Graphics& g) { g.drawImageAt (ImageCatalogue::load (Role::driveGlow1), 0, 282); }),
+        firstGlow))
         << "full glow at Drive 1";
 }

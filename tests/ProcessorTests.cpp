@@ -20,10 +20,7 @@ struct ProcessorFixture : testing::Test
         processor.prepareToPlay (sampleRate, blockSize);
     }
 
-    void process (juce::AudioBuffer<float>& audio, juce::MidiBuffer midi = {})
-    {
-        processor.processBlock (audio, midi);
-    }
+    void process (juce::AudioBuffer<float>& audio, juce::MidiBuffer midi = {}) { processor.processBlock (audio, midi); }
 
     static juce::MidiBuffer notes (std::initializer_list<std::pair<int, int>> pitchAndVelocity)
     {
@@ -45,9 +42,12 @@ TEST_F (ProcessorFixture, AcceptsOnlyMatchingMonoOrStereoLayouts)
         bool accepted;
     };
     const Row rows[] = {
-        { Set::mono(), Set::mono(), true },       { Set::stereo(), Set::stereo(), true },
-        { Set::stereo(), Set::mono(), false },    { Set::mono(), Set::stereo(), false },
-        { Set::disabled(), Set::stereo(), false }, { Set::stereo(), Set::disabled(), false },
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::stereo(), Set::mono(), false },
+        { Set::mono(), Set::stereo(), false },
+        { Set::disabled(), Set::stereo(), false },
+        { Set::stereo(), Set::disabled(), false },
         { Set::create5point1(), Set::create5point1(), false },
     };
     for (const auto& row : rows)
@@ -111,7 +111,8 @@ TEST_F (ProcessorFixture, ContinuousValuesSnapToThousandthsButShowHundredths)
 
 TEST_F (ProcessorFixture, KeyIndexRoundsHalvesToEven)
 {
-    const std::pair<float, int> rows[] = { { 0.0f, 0 }, { 0.5f, 6 }, { 1.0f, 11 }, { 0.04f, 0 }, { 0.05f, 1 }, { 0.8f, 9 } };
+    const std::pair<float, int> rows[] = { { 0.0f, 0 },  { 0.5f, 6 },  { 1.0f, 11 },
+                                           { 0.04f, 0 }, { 0.05f, 1 }, { 0.8f, 9 } };
     for (auto [value, index] : rows)
         EXPECT_EQ (MorvaneAudioProcessor::keyIndexForValue (value), index) << value;
     for (int k = 0; k < 12; ++k)
@@ -137,7 +138,8 @@ TEST_F (ProcessorFixture, OutputIsTheEngineRunInDoublePrecisionAndRoundedOnce)
         for (int i = start; i < start + 256; ++i)
         {
             double l, r;
-            engine.DoProcess (input.getSample (0, i), input.getSample (1, i), &l, &r, 44100.0, 0.5, (double) 0.6f, 9, false);
+            engine.DoProcess (input.getSample (0, i), input.getSample (1, i), &l, &r, 44100.0, 0.5, (double) 0.6f, 9,
+                              false);
             ASSERT_EQ (audio.getSample (0, i), (float) l) << i;
             ASSERT_EQ (audio.getSample (1, i), (float) r) << i;
         }
@@ -177,11 +179,11 @@ TEST_F (ProcessorFixture, NoteOnsChooseTheKeyByPitchClass)
         std::vector<int> notifications;
     };
     const Row rows[] = {
-        { { { 69, 100 } }, 9.0f / 11.0f, { 4 } },              // A
-        { { { 71, 1 } }, 1.0f, { 4 } },                        // B
-        { { { 60, 0 } }, 0.8f, {} },                           // velocity 0 is a note-off
+        { { { 69, 100 } }, 9.0f / 11.0f, { 4 } },               // A
+        { { { 71, 1 } }, 1.0f, { 4 } },                         // B
+        { { { 60, 0 } }, 0.8f, {} },                            // velocity 0 is a note-off
         { { { 64, 90 }, { 67, 90 } }, 7.0f / 11.0f, { 4, 4 } }, // E then G: the block uses G
-        { { { 36, 90 } }, 0.0f, { 4 } },                       // C in another octave
+        { { { 36, 90 } }, 0.0f, { 4 } },                        // C in another octave
     };
     for (const auto& row : rows)
     {
@@ -190,7 +192,8 @@ TEST_F (ProcessorFixture, NoteOnsChooseTheKeyByPitchClass)
         juce::AudioBuffer<float> audio (2, 64);
         audio.clear();
         process (audio, notes (row.notes));
-        EXPECT_EQ (processor.keyParam->get(), juce::NormalisableRange<float> (0, 1, 0.001f).snapToLegalValue (row.expectedValue));
+        EXPECT_EQ (processor.keyParam->get(),
+                   juce::NormalisableRange<float> (0, 1, 0.001f).snapToLegalValue (row.expectedValue));
         EXPECT_EQ (log.changedIndices(), row.notifications);
     }
 }
@@ -274,7 +277,8 @@ TEST_F (ProcessorFixture, NonFiniteInputNeverReachesTheOutput)
     for (int i = 1000; i < 1100; ++i)
     {
         audio.setSample (0, i, std::numeric_limits<float>::quiet_NaN());
-        audio.setSample (1, i, i % 2 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity());
+        audio.setSample (1, i,
+                         i % 2 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity());
     }
     for (int start = 0; start < 48000; start += 480)
     {

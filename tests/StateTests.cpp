@@ -5,7 +5,8 @@ using namespace morvane::test;
 
 namespace
 {
-constexpr auto defaultText = R"(<?xml version="1.0" encoding="UTF-8"?> <MYPLUGINSETTINGS mvEnable="1" mvLevel="0.5" mvDrive="0.0" mvHPF="0.0" mvKey="0.800000011920929"/>)";
+constexpr auto defaultText =
+    R"(<?xml version="1.0" encoding="UTF-8"?> <MYPLUGINSETTINGS mvEnable="1" mvLevel="0.5" mvDrive="0.0" mvHPF="0.0" mvKey="0.800000011920929"/>)";
 
 juce::MemoryBlock blobWithText (const juce::String& text, int lengthOverride = -1)
 {
@@ -87,9 +88,12 @@ TEST_F (StateFixture, AttributesLoadByTheirRules)
         { R"(<MYPLUGINSETTINGS mvEnable="2"/>)", { 1, 0.5f, 0, 0, 0.8f }, {} },
         { R"(<MYPLUGINSETTINGS mvEnable="0.4"/>)", { 1, 0.5f, 0, 0, 0.8f }, {} },
         { R"(<MYPLUGINSETTINGS mvEnable="off"/>)", { 0, 0.5f, 0, 0, 0.8f }, { 0 } },
-        { R"(<MYPLUGINSETTINGS MVLEVEL="0.1" other="3"><child mvLevel="0.2"/></MYPLUGINSETTINGS>)", { 1, 0.5f, 0, 0, 0.8f }, {} },
+        { R"(<MYPLUGINSETTINGS MVLEVEL="0.1" other="3"><child mvLevel="0.2"/></MYPLUGINSETTINGS>)",
+          { 1, 0.5f, 0, 0, 0.8f },
+          {} },
         { R"(<MYPLUGINSETTINGS mvEnable="0" mvLevel="0.1234" mvDrive="0.3" mvHPF="0.6" mvKey="0.5"/>)",
-          { 0, 0.123f, 0.3f, 0.6f, 0.5f }, { 0, 1, 2, 3, 4 } },
+          { 0, 0.123f, 0.3f, 0.6f, 0.5f },
+          { 0, 1, 2, 3, 4 } },
         { R"(<OTHERSETTINGS mvLevel="0.25"/>)", { 1, 0.5f, 0, 0, 0.8f }, {} },
         { R"(not xml at all)", { 1, 0.5f, 0, 0, 0.8f }, {} },
         { R"(<MYPLUGINSETTINGS mvLevel=0.25/>)", { 1, 0.5f, 0, 0, 0.8f }, {} },

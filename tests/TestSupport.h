@@ -63,7 +63,8 @@ inline juce::AudioBuffer<float> makeTestSignal (int channels, int numSamples, do
     {
         const double t = i / sampleRate;
         const double beat = std::fmod (t, 0.5);
-        const double thump = 0.8 * std::exp (-beat * 12.0) * std::sin (juce::MathConstants<double>::twoPi * 50.0 * beat);
+        const double thump =
+            0.8 * std::exp (-beat * 12.0) * std::sin (juce::MathConstants<double>::twoPi * 50.0 * beat);
         const double bass = 0.25 * std::sin (juce::MathConstants<double>::twoPi * 41.2 * t);
         for (int c = 0; c < channels; ++c)
             audio.setSample (c, i, (float) (thump + bass * (c == 0 ? 1.0 : 0.8) + (random.nextFloat() - 0.5f) * 0.01f));

@@ -10,7 +10,8 @@ int main (int argc, char* argv[])
 {
     int inputs = 0;
     for (int i = 1; i < argc; ++i)
-        for (const auto& entry : juce::RangedDirectoryIterator (juce::File (argv[i]), false, "*", juce::File::findFiles))
+        for (const auto& entry :
+             juce::RangedDirectoryIterator (juce::File (argv[i]), false, "*", juce::File::findFiles))
         {
             juce::MemoryBlock data;
             entry.getFile().loadFileAsData (data);

@@ -42,7 +42,8 @@ struct Released
 void printBuses (IPluginFactory& factory, const TUID componentId)
 {
     Released<Vst::IComponent> component;
-    if (factory.createInstance (componentId, Vst::IComponent::iid, reinterpret_cast<void**> (&component.ptr)) != kResultOk
+    if (factory.createInstance (componentId, Vst::IComponent::iid, reinterpret_cast<void**> (&component.ptr))
+            != kResultOk
         || component.ptr == nullptr || component->initialize (nullptr) != kResultOk)
     {
         std::cout << "    (component could not be created)\n";
@@ -57,7 +58,8 @@ void printBuses (IPluginFactory& factory, const TUID componentId)
                 component->getBusInfo (type, direction, i, info);
                 std::cout << "    bus: " << (type == Vst::kAudio ? "audio" : "event") << ' '
                           << (direction == Vst::kInput ? "input" : "output") << " \""
-                          << juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (info.name)))
+                          << juce::String (juce::CharPointer_UTF16 (
+                                 reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (info.name)))
                           << "\" channels " << info.channelCount << " flags " << info.flags << '\n';
             }
 
@@ -67,7 +69,8 @@ void printBuses (IPluginFactory& factory, const TUID componentId)
 void printCompatibilityJson (IPluginFactory& factory, const TUID classId)
 {
     Released<morvane::vst3::IPluginCompatibility> compatibility;
-    if (factory.createInstance (classId, morvane::vst3::IPluginCompatibility::iid, reinterpret_cast<void**> (&compatibility.ptr))
+    if (factory.createInstance (classId, morvane::vst3::IPluginCompatibility::iid,
+                                reinterpret_cast<void**> (&compatibility.ptr))
             != kResultOk
         || compatibility.ptr == nullptr)
     {
@@ -90,8 +93,8 @@ void printClass (IPluginFactory& factory, IPluginFactory2* factory2, int32 index
         std::cout << "  class " << index << ": category \"" << info2.category << "\" subcategories \""
                   << info2.subCategories << "\" name \"" << info2.name << "\"\n"
                   << "    cid " << hex (info2.cid) << " vendor \"" << info2.vendor << "\" version \"" << info2.version
-                  << "\" sdk \"" << info2.sdkVersion << "\" flags " << info2.classFlags << " cardinality " << cardinality
-                  << '\n';
+                  << "\" sdk \"" << info2.sdkVersion << "\" flags " << info2.classFlags << " cardinality "
+                  << cardinality << '\n';
         if (juce::String (info2.category) == "Audio Module Class")
             printBuses (factory, info2.cid);
         if (juce::String (info2.category) == morvane::vst3::compatibilityClassCategory)
@@ -108,7 +111,8 @@ void printClass (IPluginFactory& factory, IPluginFactory2* factory2, int32 index
 
 void printFactory (const juce::File& bundle)
 {
-    const auto binary = bundle.getChildFile ("Contents/x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+    const auto binary =
+        bundle.getChildFile ("Contents/x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
     void* handle = dlopen (binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr)
         throw UsageError ("cannot open " + binary.getFullPathName());

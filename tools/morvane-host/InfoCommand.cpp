@@ -10,8 +10,8 @@ void printBus (const juce::AudioProcessor::Bus* bus, const char* direction)
 {
     if (bus == nullptr)
         return;
-    std::cout << "bus: " << direction << " \"" << bus->getName() << "\" " << bus->getLastEnabledLayout().getDescription()
-              << " (" << bus->getLastEnabledLayout().size() << " ch)\n";
+    std::cout << "bus: " << direction << " \"" << bus->getName() << "\" "
+              << bus->getLastEnabledLayout().getDescription() << " (" << bus->getLastEnabledLayout().size() << " ch)\n";
 }
 } // namespace
 

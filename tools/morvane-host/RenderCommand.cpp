@@ -55,7 +55,8 @@ RenderOptions parseOptions (const juce::StringArray& args)
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
-        auto value = [&] {
+        auto value = [&]
+        {
             if (i + 1 >= args.size())
                 throw UsageError (arg + " needs a value");
             return args[++i];
@@ -78,8 +79,9 @@ RenderOptions parseOptions (const juce::StringArray& args)
     }
 
     if (options.bundle.isEmpty() || options.input == juce::File() || options.output == juce::File())
-        throw UsageError ("usage: morvane-host render BUNDLE --in IN.wav --out OUT.wav [--block N] [--set NAME=VALUE]... "
-                          "[--note PITCH@SAMPLE[:VELOCITY]]...");
+        throw UsageError (
+            "usage: morvane-host render BUNDLE --in IN.wav --out OUT.wav [--block N] [--set NAME=VALUE]... "
+            "[--note PITCH@SAMPLE[:VELOCITY]]...");
     return options;
 }
 

@@ -17,7 +17,8 @@ constexpr int defaultWaitMs = 3000; // the opening animation is 32 paints of the
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int aboutDialogWaitMs = 1000;
-constexpr auto usageText = "usage: morvane-host snapshot BUNDLE --out FILE.png [--set NAME=VALUE]... [--wait MS] [--note PITCH] [--about]";
+constexpr auto usageText =
+    "usage: morvane-host snapshot BUNDLE --out FILE.png [--set NAME=VALUE]... [--wait MS] [--note PITCH] [--about]";
 // The logo's centre in the window: a click there opens the about box (or the update question).
 const juce::Point<int> logoCentre { 227 + 238 / 2, 7 + 47 / 2 };
 
@@ -54,14 +55,16 @@ SnapshotOptions parseOptions (const juce::StringArray& args)
             options.settings.add (args[++i]);
         else if (arg == "--wait" && hasValue && args[i + 1].containsOnly ("0123456789") && args[i + 1].length() < 7)
             options.waitMs = args[++i].getIntValue();
-        else if (arg == "--note" && hasValue && args[i + 1].containsOnly ("0123456789") && args[i + 1].getIntValue() < 128)
+        else if (arg == "--note" && hasValue && args[i + 1].containsOnly ("0123456789")
+                 && args[i + 1].getIntValue() < 128)
             options.notePitch = args[++i].getIntValue();
         else if (arg == "--about")
             options.about = true;
         else if (options.bundle.isEmpty() && ! arg.startsWith ("--"))
             options.bundle = arg;
         else
-            throw UsageError ("usage: morvane-host snapshot BUNDLE --out FILE.png [--set NAME=VALUE]... [--wait MS] [--note PITCH]");
+            throw UsageError (
+                "usage: morvane-host snapshot BUNDLE --out FILE.png [--set NAME=VALUE]... [--wait MS] [--note PITCH]");
     }
     if (options.bundle.isEmpty() || options.output == juce::File())
         throw UsageError (usageText);
@@ -83,7 +86,8 @@ juce::Image readWindowPixels (unsigned long window, int width, int height)
     const auto display = openDisplay();
     const auto destroyImage = [] (XImage* image) { XDestroyImage (image); };
     std::unique_ptr<XImage, decltype (destroyImage)> pixels (
-        XGetImage (display.get(), (Window) window, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap), destroyImage);
+        XGetImage (display.get(), (Window) window, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap),
+        destroyImage);
     if (pixels == nullptr)
         throw UsageError ("cannot read the window's pixels");
 
@@ -93,7 +97,8 @@ juce::Image readWindowPixels (unsigned long window, int width, int height)
         {
             const auto pixel = XGetPixel (pixels.get(), x, y);
             image.setPixelAt (x, y,
-                              juce::Colour ((juce::uint8) ((pixel & pixels->red_mask) >> 16), (juce::uint8) ((pixel & pixels->green_mask) >> 8),
+                              juce::Colour ((juce::uint8) ((pixel & pixels->red_mask) >> 16),
+                                            (juce::uint8) ((pixel & pixels->green_mask) >> 8),
                                             (juce::uint8) (pixel & pixels->blue_mask)));
         }
     return image;
@@ -170,8 +175,8 @@ int runSnapshot (const juce::StringArray& args)
                                      : readWindowPixels ((unsigned long) editor->getPeer()->getNativeHandle(),
                                                          editor->getWidth(), editor->getHeight());
     writePng (image, options.output);
-    std::cout << (options.about ? "screen " : "snapshot ") << image.getWidth() << " x " << image.getHeight() << ": " << options.output.getFullPathName()
-              << '\n';
+    std::cout << (options.about ? "screen " : "snapshot ") << image.getWidth() << " x " << image.getHeight() << ": "
+              << options.output.getFullPathName() << '\n';
 
     editor.reset();
     plugin.releaseResources();

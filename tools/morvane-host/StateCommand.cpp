@@ -21,7 +21,8 @@ void processSomeAudio (juce::AudioPluginInstance& plugin)
     {
         for (int i = 0; i < blockSize; ++i)
         {
-            const auto x = (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * 50.0 * (start + i) / sampleRate));
+            const auto x =
+                (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * 50.0 * (start + i) / sampleRate));
             block.setSample (0, i, x);
             block.setSample (1, i, x);
         }
