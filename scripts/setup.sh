@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, and nothing else.
-# Optional groups add what one command alone needs: scripts/setup.sh fuzz | peer
+# Optional groups add what some commands alone need: scripts/setup.sh fuzz | peer | ardour
 set -euo pipefail
 
 packages=(
@@ -16,6 +16,7 @@ for group in "$@"; do
   case "$group" in
     fuzz) packages+=(clang libclang-rt-14-dev) ;;  # libFuzzer and the sanitizer runtimes
     peer) packages+=(calf-plugins) ;;              # the bass plug-in ./run bench --peer measures against
+    ardour) packages+=(ardour) ;;                  # Ardour 7 and its headless Lua tool, for the DAW session test
     *) echo "setup: unknown package group $group" >&2; exit 2 ;;
   esac
 done
