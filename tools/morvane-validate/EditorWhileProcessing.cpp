@@ -24,10 +24,12 @@ public:
         RunPlan plan;
         plan.sampleRate = sampleRate;
         run.prepare (plan);
-        thread = std::thread ([this] {
-            while (! stopRequested.load())
-                run.processBlocks (1);
-        });
+        thread = std::thread (
+            [this]
+            {
+                while (! stopRequested.load())
+                    run.processBlocks (1);
+            });
     }
 
     Tally stop()

@@ -14,10 +14,8 @@ juce::AudioProcessorParameter& parameterNamed (juce::AudioPluginInstance& plugin
 } // namespace
 
 Controls::Controls (juce::AudioPluginInstance& plugin)
-    : enable (parameterNamed (plugin, "Enable")),
-      level (parameterNamed (plugin, "Level")),
-      drive (parameterNamed (plugin, "Drive")),
-      hpf (parameterNamed (plugin, "HPF")),
+    : enable (parameterNamed (plugin, "Enable")), level (parameterNamed (plugin, "Level")),
+      drive (parameterNamed (plugin, "Drive")), hpf (parameterNamed (plugin, "HPF")),
       key (parameterNamed (plugin, "Key"))
 {
 }

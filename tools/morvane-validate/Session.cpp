@@ -12,7 +12,7 @@ constexpr float bypassToggleProbability = 0.04f;
 constexpr float enableToggleProbability = 0.04f;
 constexpr float automationProbability = 0.2f;
 constexpr float edgeValueProbability = 0.3f;
-constexpr int smallRandomBlockChance = 8; // one block in this many is 0 to 7 samples long
+constexpr int smallRandomBlockChance = 8;  // one block in this many is 0 to 7 samples long
 constexpr int smallestPreparedBlock = 512; // what a run of empty blocks announces as its largest
 // The plug-in keeps its values on a 0.001 grid while the host may still show the unsnapped value
 // it last sent, so a value has come back when it is within half a step.
@@ -31,7 +31,7 @@ bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>
 {
     return std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel),
                         sizeof (float) * (size_t) a.getNumSamples())
-           == 0;
+        == 0;
 }
 
 juce::String describeSample (float value)
@@ -72,7 +72,7 @@ LockstepRun::LockstepRun (std::vector<juce::AudioPluginInstance*> runInstances, 
 juce::String LockstepRun::where() const
 {
     return context + ", " + juce::String (plan.sampleRate, 0) + " Hz, " + layoutName (plan.layout) + ", "
-           + plan.sizes.describe() + ", block " + juce::String (blockIndex);
+         + plan.sizes.describe() + ", block " + juce::String (blockIndex);
 }
 
 void LockstepRun::prepare (const RunPlan& newPlan)
@@ -232,7 +232,8 @@ void LockstepRun::checkStateRoundTrip()
         for (size_t p = 0; p < parameters.size(); ++p)
             tally.expect (std::abs (parameters[p]->getValue() - savedValues[i][p]) <= parameterTolerance, where(),
                           "restored state gave " + parameters[p]->getName (100) + " = "
-                              + juce::String (parameters[p]->getValue()) + ", saved " + juce::String (savedValues[i][p]));
+                              + juce::String (parameters[p]->getValue()) + ", saved "
+                              + juce::String (savedValues[i][p]));
 
         juce::MemoryBlock again;
         instances[i]->getStateInformation (again);

@@ -9,7 +9,8 @@ namespace morvane::validate
 {
 namespace
 {
-constexpr double sampleRates[] = { 8000.0, 11025.0, 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 384000.0 };
+constexpr double sampleRates[] = { 8000.0,  11025.0, 22050.0,  44100.0,  48000.0,
+                                   88200.0, 96000.0, 176400.0, 192000.0, 384000.0 };
 constexpr int numRates = (int) std::size (sampleRates);
 constexpr int fixedBlockSizes[] = { 0, 1, 7, 64, 512, 4096, BlockSizes::random };
 constexpr int numBlockModes = (int) std::size (fixedBlockSizes);
@@ -38,12 +39,14 @@ juce::AudioChannelSet otherLayout (const juce::AudioChannelSet& layout)
 
 int blocksPerPhase (const RunPlan& plan, double secondsPerRound)
 {
-    const int typicalBlock = plan.sizes.fixed == BlockSizes::random ? typicalRandomBlock : juce::jmax (1, plan.sizes.fixed);
+    const int typicalBlock =
+        plan.sizes.fixed == BlockSizes::random ? typicalRandomBlock : juce::jmax (1, plan.sizes.fixed);
     const double samplesPerPhase = plan.sampleRate * secondsPerRound / phasesPerRound;
     return juce::jlimit (minBlocksPerPhase, maxBlocksPerPhase, (int) (samplesPerPhase / typicalBlock));
 }
 
-std::vector<juce::AudioPluginInstance*> pointersTo (const std::vector<std::unique_ptr<juce::AudioPluginInstance>>& owned)
+std::vector<juce::AudioPluginInstance*>
+pointersTo (const std::vector<std::unique_ptr<juce::AudioPluginInstance>>& owned)
 {
     std::vector<juce::AudioPluginInstance*> pointers;
     for (const auto& instance : owned)
@@ -65,7 +68,8 @@ juce::uint64 runRound (Rig& rig, juce::uint64 roundSeed, int round, const Effort
     for (int i = 0; i < numInstances; ++i)
         owned.push_back (rig.createInstance (plan.sampleRate, plan.sizes.maxBlockSize(), tally));
 
-    LockstepRun run (pointersTo (owned), random, tally, "seed " + juce::String (roundSeed) + ", round " + juce::String (round));
+    LockstepRun run (pointersTo (owned), random, tally,
+                     "seed " + juce::String (roundSeed) + ", round " + juce::String (round));
     run.prepare (plan);
     run.processBlocks (blocks);
     run.reprepareWithoutRelease (sampleRates[(round + 1) % numRates]);
@@ -112,7 +116,8 @@ void fillTone (juce::AudioBuffer<float>& block, juce::int64 firstSample, double 
     for (int i = 0; i < block.getNumSamples(); ++i)
     {
         const double t = (double) (firstSample + i) / sampleRate;
-        const auto value = recoveryToneLevel * (float) std::sin (juce::MathConstants<double>::twoPi * recoveryToneHz * t);
+        const auto value =
+            recoveryToneLevel * (float) std::sin (juce::MathConstants<double>::twoPi * recoveryToneHz * t);
         for (int channel = 0; channel < block.getNumChannels(); ++channel)
             block.setSample (channel, i, value);
     }
@@ -162,8 +167,8 @@ void checkRecoveryAfterNonFinite (Rig& rig, double sampleRate, Tally& tally)
             continue;
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 0; i < recoveryBlock; ++i)
-                largestDifference = juce::jmax (largestDifference,
-                                                std::abs (cleanBlock.getSample (channel, i) - hitBlock.getSample (channel, i)));
+                largestDifference = juce::jmax (
+                    largestDifference, std::abs (cleanBlock.getSample (channel, i) - hitBlock.getSample (channel, i)));
     }
 
     tally.expect (largestDifference <= recoveryTolerance, "recovery at " + juce::String (sampleRate, 0) + " Hz",

@@ -27,13 +27,20 @@ juce::MidiMessage randomMessage (juce::Random& random)
     const int number = random.nextInt (128);
     switch (random.nextInt (7))
     {
-        case 0: return juce::MidiMessage::noteOn (channel, number, (juce::uint8) 0);
-        case 1: return juce::MidiMessage::noteOff (channel, number, (juce::uint8) random.nextInt (128));
-        case 2: return juce::MidiMessage::controllerEvent (channel, number, random.nextInt (128));
-        case 3: return juce::MidiMessage::pitchWheel (channel, random.nextInt (16384));
-        case 4: return juce::MidiMessage::programChange (channel, number);
-        case 5: return juce::MidiMessage::channelPressureChange (channel, number);
-        default: return juce::MidiMessage::noteOn (channel, number, (juce::uint8) (1 + random.nextInt (127)));
+    case 0:
+        return juce::MidiMessage::noteOn (channel, number, (juce::uint8) 0);
+    case 1:
+        return juce::MidiMessage::noteOff (channel, number, (juce::uint8) random.nextInt (128));
+    case 2:
+        return juce::MidiMessage::controllerEvent (channel, number, random.nextInt (128));
+    case 3:
+        return juce::MidiMessage::pitchWheel (channel, random.nextInt (16384));
+    case 4:
+        return juce::MidiMessage::programChange (channel, number);
+    case 5:
+        return juce::MidiMessage::channelPressureChange (channel, number);
+    default:
+        return juce::MidiMessage::noteOn (channel, number, (juce::uint8) (1 + random.nextInt (127)));
     }
 }
 } // namespace
@@ -66,13 +73,17 @@ float Stimulus::nextSample (int channel)
 {
     switch (kind)
     {
-        case Kind::noise: return random.nextInt (64) == 0 ? (random.nextBool() ? 1.0f : -1.0f) : signedUnit (random);
-        case Kind::dc: return dcLevel;
-        case Kind::silence: return 0.0f;
-        case Kind::subnormal: return std::ldexp (signedUnit (random), subnormalExponent);
-        case Kind::lowTone:
-        default:
-            return toneAmplitude * (float) std::sin (juce::MathConstants<double>::twoPi * phase + channel);
+    case Kind::noise:
+        return random.nextInt (64) == 0 ? (random.nextBool() ? 1.0f : -1.0f) : signedUnit (random);
+    case Kind::dc:
+        return dcLevel;
+    case Kind::silence:
+        return 0.0f;
+    case Kind::subnormal:
+        return std::ldexp (signedUnit (random), subnormalExponent);
+    case Kind::lowTone:
+    default:
+        return toneAmplitude * (float) std::sin (juce::MathConstants<double>::twoPi * phase + channel);
     }
 }
 

@@ -46,8 +46,8 @@ void Tally::merge (const Tally& other)
 juce::String Tally::summary() const
 {
     return "instances " + juce::String (instances) + ", blocks " + juce::String (blocks) + ", samples "
-           + juce::String (samples) + ", rates " + juce::String ((int) rates.size()) + ", sizes "
-           + juce::String ((int) sizes.size()) + ", faults injected " + juce::String (faultsInjected)
-           + ", failures " + juce::String (failures);
+         + juce::String (samples) + ", rates " + juce::String ((int) rates.size()) + ", sizes "
+         + juce::String ((int) sizes.size()) + ", faults injected " + juce::String (faultsInjected) + ", failures "
+         + juce::String (failures);
 }
 } // namespace morvane::validate
