@@ -10,9 +10,10 @@ CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMO
   -DMORVANE_SANITIZE=address,undefined -DMORVANE_BUILD_BENCH=OFF -DBUILD_TESTING=ON >/dev/null
 cmake --build "$dir" -j "$(nproc)" --target state_fuzzer
 
+rm -rf "$dir/findings"
 mkdir -p "$dir/corpus" "$dir/findings"
 cp -n tests/fuzz/corpus/* "$dir/corpus/" 2>/dev/null || true
-"$dir/tests/state_fuzzer" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$dir/findings/" \
+"$dir/tests/state_fuzzer" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 -artifact_prefix="$dir/findings/" \
   "$dir/corpus" 2>&1 | tee "$dir/fuzz.log" | grep -E "^#[0-9]+ +(DONE|INITED)|stat::|ERROR|SUMMARY" || true
 
 echo "executions: $(grep -o 'stat::number_of_executed_units: [0-9]*' "$dir/fuzz.log" | grep -o '[0-9]*$')"

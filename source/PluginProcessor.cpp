@@ -43,18 +43,37 @@ bool isUsableSampleRate (double sampleRate) noexcept
 {
     return std::isfinite (sampleRate) && sampleRate > CDSP::lowPassCornerRate;
 }
-// The framework's XML reader can walk past the end of text that is not valid UTF-8 (a lead byte
-// whose continuation bytes are missing), so such a state is refused before it gets there, like any
-// other text that does not parse.
-bool hasValidStateText (const void* data, int sizeInBytes)
+// Where the root element starts: the first '<' that opens neither a declaration, a processing
+// instruction nor a comment or DOCTYPE.
+int rootElementStart (const juce::String& text)
+{
+    for (int i = text.indexOfChar ('<'); i >= 0; i = text.indexOfChar (i + 1, '<'))
+        if (text[i + 1] != '?' && text[i + 1] != '!')
+            return i;
+    return -1;
+}
+
+// The framework's XML reader mishandles two kinds of input that no saved state of ours contains:
+// bytes that are not UTF-8 (a lead byte whose continuation bytes are missing sends it past the end
+// of the text) and a processing instruction inside the element followed by text ("<a><?x?>y"),
+// where it loops forever. Both are refused before they get there, like any other text that does
+// not parse.
+bool isSafeForTheXmlReader (const void* data, int sizeInBytes)
 {
     constexpr int headerSize = 8;
     if (data == nullptr || sizeInBytes <= headerSize)
-        return false;
+        return true; // too short to be read at all
     const auto* bytes = static_cast<const char*> (data);
     const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
     const int textLength = juce::jmin (sizeInBytes - headerSize, declaredLength);
-    return textLength <= 0 || juce::CharPointer_UTF8::isValidString (bytes + headerSize, textLength);
+    if (textLength <= 0)
+        return true;
+    if (! juce::CharPointer_UTF8::isValidString (bytes + headerSize, textLength))
+        return false;
+
+    const auto text = juce::String::fromUTF8 (bytes + headerSize, textLength);
+    const int root = rootElementStart (text);
+    return root < 0 || text.indexOf (root, "<?") < 0;
 }
 } // namespace
 
@@ -211,7 +230,7 @@ void MorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void MorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! hasValidStateText (data, sizeInBytes))
+    if (! isSafeForTheXmlReader (data, sizeInBytes))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

@@ -127,6 +127,9 @@ TEST_F (StateFixture, MalformedBlobsChangeNothing)
     static_cast<char*> (wrongMagic.getData())[0] = 'X';
     load (wrongMagic);
     load (blobWithText (R"(<MYPLUGINSETTINGS mvLevel=0.9/>)"));
+    // A processing instruction followed by text inside the element once hung the XML reader.
+    load (blobWithElement (R"(<MYPLUGINSETTINGS mvLevel="0.9"><?x?>y</MYPLUGINSETTINGS>)"));
+    load (blobWithElement (R"(<MYPLUGINSETTINGS mvLevel="0.9"><? ?> <!-- c --> y</MYPLUGINSETTINGS>)"));
     // Bytes that are not UTF-8 once sent the framework's XML reader past the end of the text.
     for (auto [offset, byte] : { std::pair { 20, 0xf0 }, std::pair { 40, 0xff } })
     {
