@@ -114,36 +114,24 @@ public:
 
     tresult PLUGIN_API getClassInfo (int32 index, PClassInfo* info) override
     {
-        if (index < frameworkClasses())
-            return inner->getClassInfo (index, info);
-        if (index > frameworkClasses() || info == nullptr)
-            return kInvalidArgument;
-        PClassInfo2 full;
-        fillCompatibilityInfo (full);
-        *info = PClassInfo (full.cid, full.cardinality, full.category, full.name);
-        return kResultOk;
+        return classInfo (
+            index, info, [this] (int32 i, PClassInfo* out) { return inner->getClassInfo (i, out); },
+            [] (const PClassInfo2& full, PClassInfo& out)
+            { out = PClassInfo (full.cid, full.cardinality, full.category, full.name); });
     }
 
     tresult PLUGIN_API getClassInfo2 (int32 index, PClassInfo2* info) override
     {
-        if (index < frameworkClasses())
-            return inner2->getClassInfo2 (index, info);
-        if (index > frameworkClasses() || info == nullptr)
-            return kInvalidArgument;
-        fillCompatibilityInfo (*info);
-        return kResultOk;
+        return classInfo (
+            index, info, [this] (int32 i, PClassInfo2* out) { return inner2->getClassInfo2 (i, out); },
+            [] (const PClassInfo2& full, PClassInfo2& out) { out = full; });
     }
 
     tresult PLUGIN_API getClassInfoUnicode (int32 index, PClassInfoW* info) override
     {
-        if (index < frameworkClasses())
-            return inner3->getClassInfoUnicode (index, info);
-        if (index > frameworkClasses() || info == nullptr)
-            return kInvalidArgument;
-        PClassInfo2 full;
-        fillCompatibilityInfo (full);
-        info->fromAscii (full);
-        return kResultOk;
+        return classInfo (
+            index, info, [this] (int32 i, PClassInfoW* out) { return inner3->getClassInfoUnicode (i, out); },
+            [] (const PClassInfo2& full, PClassInfoW& out) { out.fromAscii (full); });
     }
 
     tresult PLUGIN_API createInstance (FIDString classId, FIDString interfaceId, void** result) override
@@ -173,6 +161,21 @@ private:
     }
 
     int32 frameworkClasses() { return inner->countClasses(); }
+
+    // The framework's classes come first; the compatibility class is the one after them, described
+    // in whichever of the three info records the host asked for.
+    template <typename Info, typename Forward, typename Convert>
+    tresult classInfo (int32 index, Info* info, Forward forwardToFramework, Convert convert)
+    {
+        if (index < frameworkClasses())
+            return forwardToFramework (index, info);
+        if (index > frameworkClasses() || info == nullptr)
+            return kInvalidArgument;
+        PClassInfo2 full;
+        fillCompatibilityInfo (full);
+        convert (full, *info);
+        return kResultOk;
+    }
 
     void fillCompatibilityInfo (PClassInfo2& info)
     {

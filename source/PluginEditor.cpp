@@ -8,11 +8,6 @@
 
 namespace
 {
-constexpr auto levelId = "mvLevel";
-constexpr auto driveId = "mvDrive";
-constexpr auto hpfId = "mvHPF";
-constexpr auto keyId = "mvKey";
-constexpr auto enableId = "mvEnable";
 constexpr int nameQueryLength = 100;
 constexpr int sliderDragPixels = 200;
 
@@ -100,27 +95,27 @@ void MorvaneAudioProcessorEditor::createControlsFromParameters()
         if (auto* continuous = dynamic_cast<juce::AudioParameterFloat*> (parameter))
         {
             const auto& id = continuous->getParameterID();
-            if (id == levelId)
+            if (id == ParameterIds::level)
             {
                 setUpSlider (levelSlider, *continuous);
                 skin<CustomLookAndFeel_SliderL> (levelSlider);
             }
-            else if (id == driveId)
+            else if (id == ParameterIds::drive)
             {
                 setUpSlider (driveSlider, *continuous);
                 skin<CustomLookAndFeel_SliderD> (driveSlider);
             }
-            else if (id == hpfId)
+            else if (id == ParameterIds::hpf)
             {
                 setUpSlider (hpfSlider, *continuous);
                 skin<CustomLookAndFeel_SliderH> (hpfSlider);
             }
-            else if (id != keyId)
+            else if (id != ParameterIds::key)
                 warnAboutUnknownParameter (id);
         }
         else if (auto* onOff = dynamic_cast<juce::AudioParameterBool*> (parameter))
         {
-            if (onOff->getParameterID() == enableId)
+            if (onOff->getParameterID() == ParameterIds::enable)
                 setUpEnableButton (*onOff);
             else
                 warnAboutUnknownParameter (onOff->getParameterID());

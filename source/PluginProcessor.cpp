@@ -9,11 +9,6 @@
 namespace
 {
 constexpr auto stateTag = "MYPLUGINSETTINGS";
-constexpr auto enableId = "mvEnable";
-constexpr auto levelId = "mvLevel";
-constexpr auto driveId = "mvDrive";
-constexpr auto hpfId = "mvHPF";
-constexpr auto keyId = "mvKey";
 
 constexpr float parameterStep = 0.001f;
 constexpr double outputCutoffMinHz = 10.0;
@@ -83,12 +78,12 @@ MorvaneAudioProcessor::MorvaneAudioProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       engine (std::make_unique<CDSP>())
 {
-    enableParam = new juce::AudioParameterBool (juce::ParameterID (enableId), "Enable", true);
+    enableParam = new juce::AudioParameterBool (juce::ParameterID (ParameterIds::enable), "Enable", true);
     addParameter (enableParam);
-    levelParam = addContinuousParameter (levelId, "Level", 0.5f);
-    driveParam = addContinuousParameter (driveId, "Drive", 0.0f);
-    hpfParam = addContinuousParameter (hpfId, "HPF", 0.0f);
-    keyParam = addContinuousParameter (keyId, "Key", 0.8f);
+    levelParam = addContinuousParameter (ParameterIds::level, "Level", 0.5f);
+    driveParam = addContinuousParameter (ParameterIds::drive, "Drive", 0.0f);
+    hpfParam = addContinuousParameter (ParameterIds::hpf, "HPF", 0.0f);
+    keyParam = addContinuousParameter (ParameterIds::key, "Key", 0.8f);
 }
 
 MorvaneAudioProcessor::~MorvaneAudioProcessor() = default;
@@ -220,11 +215,11 @@ void MorvaneAudioProcessor::changeProgramName (int, const juce::String&) {}
 void MorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::XmlElement xml (stateTag);
-    xml.setAttribute (enableId, enableParam->get() ? "1" : "0");
-    xml.setAttribute (levelId, static_cast<double> (levelParam->get()));
-    xml.setAttribute (driveId, static_cast<double> (driveParam->get()));
-    xml.setAttribute (hpfId, static_cast<double> (hpfParam->get()));
-    xml.setAttribute (keyId, static_cast<double> (keyParam->get()));
+    xml.setAttribute (ParameterIds::enable, enableParam->get() ? "1" : "0");
+    xml.setAttribute (ParameterIds::level, static_cast<double> (levelParam->get()));
+    xml.setAttribute (ParameterIds::drive, static_cast<double> (driveParam->get()));
+    xml.setAttribute (ParameterIds::hpf, static_cast<double> (hpfParam->get()));
+    xml.setAttribute (ParameterIds::key, static_cast<double> (keyParam->get()));
     copyXmlToBinary (xml, destData);
 }
 
@@ -237,7 +232,7 @@ void MorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateTag))
         return;
 
-    const bool isOn = xml->getDoubleAttribute (enableId, enableParam->get() ? 1.0 : 0.0) != 0.0;
+    const bool isOn = xml->getDoubleAttribute (ParameterIds::enable, enableParam->get() ? 1.0 : 0.0) != 0.0;
     if (isOn != enableParam->get())
         *enableParam = isOn;
 

@@ -7,6 +7,16 @@
 #include <atomic>
 #include <memory>
 
+// The parameters' identifiers, as hosts and saved states know them.
+namespace ParameterIds
+{
+inline constexpr auto enable = "mvEnable";
+inline constexpr auto level = "mvLevel";
+inline constexpr auto drive = "mvDrive";
+inline constexpr auto hpf = "mvHPF";
+inline constexpr auto key = "mvKey";
+} // namespace ParameterIds
+
 // The object a host works with for each instance: five parameters, the engine, and the few values
 // the window shares with the audio thread. Everything sound-related happens in CDSP.
 class MorvaneAudioProcessor : public juce::AudioProcessor
