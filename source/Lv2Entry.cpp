@@ -35,7 +35,8 @@ std::vector<const LV2_Feature*> withBoundedBlockLength (const LV2_Feature* const
     return extended;
 }
 
-LV2_Handle instantiate (const LV2_Descriptor*, double sampleRate, const char* bundlePath, const LV2_Feature* const* features)
+LV2_Handle instantiate (const LV2_Descriptor*, double sampleRate, const char* bundlePath,
+                        const LV2_Feature* const* features)
 {
     const auto* framework = juceLv2Descriptor (0);
     if (hasFeature (features, LV2_BUF_SIZE__boundedBlockLength))

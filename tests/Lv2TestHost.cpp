@@ -34,9 +34,11 @@ juce::String fileUri (const juce::File& directory)
 UridMap::UridMap()
 {
     mapFeatureData.handle = this;
-    mapFeatureData.map = [] (LV2_URID_Map_Handle self, const char* uri) { return static_cast<UridMap*> (self)->map (uri); };
+    mapFeatureData.map = [] (LV2_URID_Map_Handle self, const char* uri)
+    { return static_cast<UridMap*> (self)->map (uri); };
     unmapFeatureData.handle = this;
-    unmapFeatureData.unmap = [] (LV2_URID_Unmap_Handle self, LV2_URID urid) { return static_cast<UridMap*> (self)->unmap (urid); };
+    unmapFeatureData.unmap = [] (LV2_URID_Unmap_Handle self, LV2_URID urid)
+    { return static_cast<UridMap*> (self)->unmap (urid); };
 }
 
 LV2_URID UridMap::map (const char* uri)
@@ -62,10 +64,15 @@ World::World (const juce::StringArray& bundleDirectories) : world (lilv_world_ne
     // A bundle's manifest names its plug-ins; their descriptions load on request.
     const LilvPlugins* plugins = lilv_world_get_all_plugins (world);
     LILV_FOREACH (plugins, it, plugins)
+    {
         lilv_world_load_resource (world, lilv_plugin_get_uri (lilv_plugins_get (plugins, it)));
+    }
 }
 
-World::~World() { lilv_world_free (world); }
+World::~World()
+{
+    lilv_world_free (world);
+}
 
 const LilvPlugin* World::plugin (const juce::String& uri) const
 {
@@ -83,7 +90,7 @@ juce::String World::objects (const juce::String& subject, const juce::String& pr
     {
         const LilvNode* node = lilv_nodes_get (nodes, it);
         found.add (lilv_node_is_float (node) || lilv_node_is_int (node) ? juce::String (lilv_node_as_float (node))
-                                                                       : juce::String (lilv_node_as_string (node)));
+                                                                        : juce::String (lilv_node_as_string (node)));
     }
     lilv_nodes_free (nodes);
     found.sort (false);
@@ -156,28 +163,30 @@ void Instance::connectPorts()
 void Instance::setParameter (const juce::String& parameterId, float value)
 {
     const auto property = urids.map ((uri + ":" + parameterId).toRawUTF8());
-    pending.push_back ([this, property, value] (LV2_Atom_Forge& forge)
-    {
-        lv2_atom_forge_frame_time (&forge, 0);
-        LV2_Atom_Forge_Frame frame;
-        lv2_atom_forge_object (&forge, &frame, 0, urids.map (LV2_PATCH__Set));
-        lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__property));
-        lv2_atom_forge_urid (&forge, property);
-        lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__value));
-        lv2_atom_forge_float (&forge, value);
-        lv2_atom_forge_pop (&forge, &frame);
-    });
+    pending.push_back (
+        [this, property, value] (LV2_Atom_Forge& forge)
+        {
+            lv2_atom_forge_frame_time (&forge, 0);
+            LV2_Atom_Forge_Frame frame;
+            lv2_atom_forge_object (&forge, &frame, 0, urids.map (LV2_PATCH__Set));
+            lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__property));
+            lv2_atom_forge_urid (&forge, property);
+            lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__value));
+            lv2_atom_forge_float (&forge, value);
+            lv2_atom_forge_pop (&forge, &frame);
+        });
 }
 
 void Instance::noteOn (int pitch, int frame)
 {
-    pending.push_back ([this, pitch, frame] (LV2_Atom_Forge& forge)
-    {
-        const uint8_t message[] = { noteOnStatus, (uint8_t) pitch, noteVelocity };
-        lv2_atom_forge_frame_time (&forge, frame);
-        lv2_atom_forge_atom (&forge, sizeof (message), urids.map (LV2_MIDI__MidiEvent));
-        lv2_atom_forge_write (&forge, message, sizeof (message));
-    });
+    pending.push_back (
+        [this, pitch, frame] (LV2_Atom_Forge& forge)
+        {
+            const uint8_t message[] = { noteOnStatus, (uint8_t) pitch, noteVelocity };
+            lv2_atom_forge_frame_time (&forge, frame);
+            lv2_atom_forge_atom (&forge, sizeof (message), urids.map (LV2_MIDI__MidiEvent));
+            lv2_atom_forge_write (&forge, message, sizeof (message));
+        });
 }
 
 void Instance::writePendingMessages()
@@ -198,7 +207,8 @@ void Instance::writePendingMessages()
     output->size = (uint32_t) (atomOut.size() * sizeof (uint64_t) - sizeof (LV2_Atom));
 }
 
-void Instance::runBlock (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, int start, int numSamples)
+void Instance::runBlock (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, int start,
+                         int numSamples)
 {
     writePendingMessages();
     for (size_t channel = 0; channel < audioInputs.size(); ++channel)
@@ -220,15 +230,20 @@ juce::AudioBuffer<float> Instance::process (const juce::AudioBuffer<float>& inpu
 
 const LV2_State_Interface& Instance::stateInterface() const
 {
-    const auto* state = static_cast<const LV2_State_Interface*> (lilv_instance_get_extension_data (instance, LV2_STATE__interface));
+    const auto* state =
+        static_cast<const LV2_State_Interface*> (lilv_instance_get_extension_data (instance, LV2_STATE__interface));
     if (state == nullptr)
         throw std::runtime_error ("the plug-in has no state interface");
     return *state;
 }
 
-juce::String Instance::stateKey() const { return uri + ":StateString"; }
+juce::String Instance::stateKey() const
+{
+    return uri + ":StateString";
+}
 
-LV2_State_Status Instance::store (LV2_State_Handle self, uint32_t key, const void* value, size_t size, uint32_t type, uint32_t)
+LV2_State_Status Instance::store (LV2_State_Handle self, uint32_t key, const void* value, size_t size, uint32_t type,
+                                  uint32_t)
 {
     const auto* bytes = static_cast<const char*> (value);
     static_cast<Instance*> (self)->stored[key] = { std::vector<char> (bytes, bytes + size), type };
@@ -250,7 +265,8 @@ const void* Instance::retrieve (LV2_State_Handle self, uint32_t key, size_t* siz
 juce::MemoryBlock Instance::storedState()
 {
     stored.clear();
-    stateInterface().save (lilv_instance_get_handle (instance), store, this, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
+    stateInterface().save (lilv_instance_get_handle (instance), store, this, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE,
+                           features.data());
     const auto found = stored.find (urids.map (stateKey().toRawUTF8()));
     juce::MemoryBlock state;
     if (found == stored.end() || found->second.type != urids.map (LV2_ATOM__String)
@@ -265,7 +281,7 @@ void Instance::restoreState (const juce::MemoryBlock& state)
     const char* raw = text.toRawUTF8();
     stored.clear();
     stored[urids.map (stateKey().toRawUTF8())] = { std::vector<char> (raw, raw + text.getNumBytesAsUTF8() + 1),
-                                                  urids.map (LV2_ATOM__String) };
+                                                   urids.map (LV2_ATOM__String) };
     stateInterface().restore (lilv_instance_get_handle (instance), retrieve, this, 0, features.data());
 }
 
@@ -282,9 +298,9 @@ const void* Instance::portValue (const char* symbol, void* self, uint32_t* size,
 
 void Instance::saveAsPreset (const juce::File& directory, const juce::String& label)
 {
-    LilvState* state = lilv_state_new_from_instance (plugin, instance, &urids.mapFeatureData, nullptr, nullptr, nullptr,
-                                                     nullptr, portValue, this, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE,
-                                                     features.data());
+    LilvState* state =
+        lilv_state_new_from_instance (plugin, instance, &urids.mapFeatureData, nullptr, nullptr, nullptr, nullptr,
+                                      portValue, this, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
     lilv_state_set_label (state, label.toRawUTF8());
     const auto presetUri = "urn:morvane-test:" + label.replaceCharacter (' ', '-');
     const int failed = lilv_state_save (world.get(), &urids.mapFeatureData, &urids.unmapFeatureData, state,

@@ -91,7 +91,8 @@ private:
     const LV2_State_Interface& stateInterface() const;
     juce::String stateKey() const;
 
-    static LV2_State_Status store (LV2_State_Handle, uint32_t key, const void* value, size_t size, uint32_t type, uint32_t flags);
+    static LV2_State_Status store (LV2_State_Handle, uint32_t key, const void* value, size_t size, uint32_t type,
+                                   uint32_t flags);
     static const void* retrieve (LV2_State_Handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags);
     static const void* portValue (const char* symbol, void* self, uint32_t* size, uint32_t* type);
 

@@ -24,10 +24,9 @@ struct Setting
 };
 
 // A producer's settings, each on its parameter's 0.001 step; 0.364 is the key E.
-const std::vector<Setting> producerSettings = { { "mvLevel", "Level", 0.6f },
-                                                { "mvDrive", "Drive", 0.3f },
-                                                { "mvHPF", "HPF", 0.4f },
-                                                { "mvKey", "Key", 0.364f } };
+const std::vector<Setting> producerSettings = {
+    { "mvLevel", "Level", 0.6f }, { "mvDrive", "Drive", 0.3f }, { "mvHPF", "HPF", 0.4f }, { "mvKey", "Key", 0.364f }
+};
 
 juce::RangedAudioParameter& parameterWithId (juce::AudioProcessor& processor, const juce::String& id)
 {
@@ -88,7 +87,8 @@ juce::AudioBuffer<float> testSignal (int channels)
 
 juce::File findInPath (const juce::String& program)
 {
-    for (const auto& directory : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
+    for (const auto& directory :
+         juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
         if (const auto candidate = juce::File (directory).getChildFile (program); candidate.existsAsFile())
             return candidate;
     return {};
@@ -179,7 +179,8 @@ TEST (Lv2Bundle, DescribesTheProcessorsParameters)
         EXPECT_EQ (world.objects (iri, "http://www.w3.org/2000/01/rdf-schema#label"), ranged.getName (100));
         EXPECT_EQ (world.objects (iri, LV2_CORE__minimum), juce::String (range.start));
         EXPECT_EQ (world.objects (iri, LV2_CORE__maximum), juce::String (range.end));
-        EXPECT_EQ (world.objects (iri, LV2_CORE__default), juce::String (ranged.convertFrom0to1 (ranged.getDefaultValue())));
+        EXPECT_EQ (world.objects (iri, LV2_CORE__default),
+                   juce::String (ranged.convertFrom0to1 (ranged.getDefaultValue())));
     }
     ASSERT_EQ (expectedIris.size(), 5);
 
@@ -235,8 +236,11 @@ TEST_F (Lv2Plugin, HostValuesSnapToTheParametersStepsAndRanges)
         const char* id;
         float sent, kept;
     };
-    const Row rows[] = { { "mvLevel", 0.1234f, 0.123f }, { "mvDrive", 1.7f, 1.0f }, { "mvHPF", -0.2f, 0.0f },
-                         { "mvKey", 0.3636f, 0.364f }, { "mvEnable", 0.4f, 0.0f } };
+    const Row rows[] = { { "mvLevel", 0.1234f, 0.123f },
+                         { "mvDrive", 1.7f, 1.0f },
+                         { "mvHPF", -0.2f, 0.0f },
+                         { "mvKey", 0.3636f, 0.364f },
+                         { "mvEnable", 0.4f, 0.0f } };
 
     for (const auto& row : rows)
         plugin.setParameter (row.id, row.sent);
@@ -313,18 +317,28 @@ TEST_F (Lv2Plugin, Lv2fileRendersWhatTheVst3Renders)
         writeFloatWav (input.getFile(), signal);
         writeFloatWav (vst3Input.getFile(), row.fileChannels == 1 ? bothChannelsFrom (signal) : signal);
 
-        juce::StringArray lv2Command { "env", "LV2_PATH=" + bundle.getParentDirectory().getFullPathName() + ":"
-                                                  + presets.directory.getFullPathName(),
-                                       lv2file.getFullPathName(), "--ignore-clipping", "-b", juce::String (blockSize) };
+        juce::StringArray lv2Command { "env",
+                                       "LV2_PATH=" + bundle.getParentDirectory().getFullPathName() + ":"
+                                           + presets.directory.getFullPathName(),
+                                       lv2file.getFullPathName(),
+                                       "--ignore-clipping",
+                                       "-b",
+                                       juce::String (blockSize) };
         lv2Command.addArray (row.lv2fileOptions);
-        lv2Command.addArray ({ "-i", input.getFile().getFullPathName(), "-o", lv2Output.getFile().getFullPathName(), pluginUri });
+        lv2Command.addArray (
+            { "-i", input.getFile().getFullPathName(), "-o", lv2Output.getFile().getFullPathName(), pluginUri });
         const auto lv2Run = runProgram (lv2Command);
         ASSERT_EQ (lv2Run.exitCode, 0) << lv2Run.output;
 
-        juce::StringArray vst3Command { MORVANE_HOST_TOOL, "render", MORVANE_VST3_BUNDLE,
-                                        "--in", vst3Input.getFile().getFullPathName(),
-                                        "--out", vst3Output.getFile().getFullPathName(),
-                                        "--block", juce::String (blockSize) };
+        juce::StringArray vst3Command { MORVANE_HOST_TOOL,
+                                        "render",
+                                        MORVANE_VST3_BUNDLE,
+                                        "--in",
+                                        vst3Input.getFile().getFullPathName(),
+                                        "--out",
+                                        vst3Output.getFile().getFullPathName(),
+                                        "--block",
+                                        juce::String (blockSize) };
         vst3Command.addArray (row.vst3Options);
         const auto vst3Run = runProgram (vst3Command);
         ASSERT_EQ (vst3Run.exitCode, 0) << vst3Run.output;

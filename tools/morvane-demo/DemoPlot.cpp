@@ -58,7 +58,8 @@ std::vector<double> monoMix (const juce::AudioBuffer<float>& audio)
 
 // Averaged over half-overlapping Hann windows and scaled so that a sine of amplitude A reads
 // 20·log10 A, whatever the window.
-std::vector<double> spectrumDb (const std::vector<double>& signal, double sampleRate, const std::vector<double>& frequencies)
+std::vector<double> spectrumDb (const std::vector<double>& signal, double sampleRate,
+                                const std::vector<double>& frequencies)
 {
     std::vector<double> window ((size_t) segmentLength);
     double windowSum = 0.0;
@@ -117,7 +118,8 @@ std::vector<double> lowBandEnvelopeDb (const juce::AudioBuffer<float>& input, do
 
 // Output minus input, the largest magnitude in each window: the sub the plug-in added (plus the
 // few hertz its high-pass took away, which the demo does not have).
-std::vector<double> addedSubDb (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output, double sampleRate)
+std::vector<double> addedSubDb (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output,
+                                double sampleRate)
 {
     std::vector<double> levels;
     const int length = windowLength (sampleRate);
@@ -128,7 +130,8 @@ std::vector<double> addedSubDb (const juce::AudioBuffer<float>& input, const juc
         double peak = 0.0;
         for (int channel = 0; channel < channels; ++channel)
             for (int i = start; i < juce::jmin (start + length, numSamples); ++i)
-                peak = juce::jmax (peak, std::abs ((double) output.getSample (channel, i) - input.getSample (channel, i)));
+                peak =
+                    juce::jmax (peak, std::abs ((double) output.getSample (channel, i) - input.getSample (channel, i)));
         levels.push_back (toDb (peak));
     }
     return levels;
@@ -175,7 +178,8 @@ void drawFrame (juce::Graphics& g, const Chart& chart, const juce::String& title
         g.setColour (gridColour);
         g.drawVerticalLine (juce::roundToInt (chart.x (tick.value)), chart.area.getY(), chart.area.getBottom());
         g.setColour (ink);
-        g.drawText (tick.label, juce::Rectangle<float> (chart.x (tick.value) - 30.0f, chart.area.getBottom() + 6.0f, 60.0f, 16.0f),
+        g.drawText (tick.label,
+                    juce::Rectangle<float> (chart.x (tick.value) - 30.0f, chart.area.getBottom() + 6.0f, 60.0f, 16.0f),
                     juce::Justification::centred);
     }
     for (double value = chart.yMin; value <= chart.yMax + 1e-9; value += yStep)
@@ -191,9 +195,11 @@ void drawFrame (juce::Graphics& g, const Chart& chart, const juce::String& title
     g.setColour (ink);
     g.drawRect (chart.area, 1.0f);
     g.setFont (font (17.0f, true));
-    g.drawText (title, chart.area.withY (chart.area.getY() - 34.0f).withHeight (24.0f), juce::Justification::centredLeft);
+    g.drawText (title, chart.area.withY (chart.area.getY() - 34.0f).withHeight (24.0f),
+                juce::Justification::centredLeft);
     g.setFont (font (14.0f));
-    g.drawText (xLabel, chart.area.withY (chart.area.getBottom() + 26.0f).withHeight (18.0f), juce::Justification::centred);
+    g.drawText (xLabel, chart.area.withY (chart.area.getBottom() + 26.0f).withHeight (18.0f),
+                juce::Justification::centred);
 
     juce::GlyphArrangement rotated;
     rotated.addLineOfText (font (14.0f), yLabel, 0.0f, 0.0f);
@@ -237,7 +243,8 @@ void drawLegend (juce::Graphics& g, const Chart& chart, const std::vector<Legend
     const float width = textWidth + swatchSpace + 2.0f * padding;
     const float height = rowHeight * (float) entries.size() + padding;
     auto box = juce::Rectangle<float> (chart.area.getRight() - width - inset,
-                                       atTop ? chart.area.getY() + inset : chart.area.getBottom() - height - inset, width, height);
+                                       atTop ? chart.area.getY() + inset : chart.area.getBottom() - height - inset,
+                                       width, height);
     g.setColour (paper.withAlpha (0.92f));
     g.fillRect (box);
     g.setColour (gridColour.darker (0.2f));
@@ -260,7 +267,8 @@ double ceilingOf (const std::vector<double>& a, const std::vector<double>& b, do
     return std::ceil (top / step) * step;
 }
 
-void drawSpectrum (juce::Graphics& g, juce::Rectangle<float> area, const Recording& input, const Recording& output, int keyNote)
+void drawSpectrum (juce::Graphics& g, juce::Rectangle<float> area, const Recording& input, const Recording& output,
+                   int keyNote)
 {
     const auto frequencies = logSpaced (lowestHz, highestHz, spectrumPoints);
     const auto before = spectrumDb (monoMix (input.audio), input.sampleRate, frequencies);
@@ -272,8 +280,8 @@ void drawSpectrum (juce::Graphics& g, juce::Rectangle<float> area, const Recordi
     std::vector<Tick> ticks;
     for (const double hz : { 20.0, 30.0, 40.0, 50.0, 60.0, 70.0, 80.0, 100.0, 120.0, 150.0, 200.0 })
         ticks.push_back ({ hz, juce::String (juce::roundToInt (hz)) });
-    drawFrame (g, chart, "Spectrum of the whole render, 20 to 200 Hz (left and right averaged)", "frequency (Hz, logarithmic)",
-               ticks, "level (dB, a full-scale sine = 0)", gridDb);
+    drawFrame (g, chart, "Spectrum of the whole render, 20 to 200 Hz (left and right averaged)",
+               "frequency (Hz, logarithmic)", ticks, "level (dB, a full-scale sine = 0)", gridDb);
 
     const int keyIndex = keyNote % CDSP::numKeys;
     const double keyHz = CDSP::fundamentalForKey (keyIndex);
@@ -294,7 +302,8 @@ void drawSpectrum (juce::Graphics& g, juce::Rectangle<float> area, const Recordi
     g.setColour (keyColour);
     g.setFont (font (14.0f, true));
     g.drawText ("key " + keyName + ": " + juce::String (keyHz, 1) + " Hz",
-                juce::Rectangle<float> (keyX + 6.0f, chart.area.getY() + 8.0f, 200.0f, 18.0f), juce::Justification::centredLeft);
+                juce::Rectangle<float> (keyX + 6.0f, chart.area.getY() + 8.0f, 200.0f, 18.0f),
+                juce::Justification::centredLeft);
     drawLegend (g, chart, { { inputColour, "input" }, { outputColour, "output (after Morvane)" } }, true);
 }
 
@@ -317,8 +326,9 @@ void drawLevels (juce::Graphics& g, juce::Rectangle<float> area, const Recording
 
     drawCurve (g, chart, times, envelope, inputColour);
     drawCurve (g, chart, times, sub, outputColour);
-    drawLegend (g, chart, { { inputColour, "input below 100 Hz: the envelope Morvane follows" },
-                            { outputColour, "sub Morvane added (output minus input)" } },
+    drawLegend (g, chart,
+                { { inputColour, "input below 100 Hz: the envelope Morvane follows" },
+                  { outputColour, "sub Morvane added (output minus input)" } },
                 false);
 }
 } // namespace
@@ -334,11 +344,13 @@ juce::Image plotRender (const juce::File& inputFile, const juce::File& outputFil
 
     g.setColour (ink);
     g.setFont (font (24.0f, true));
-    g.drawText ("What Morvane did to " + inputFile.getFileName(), juce::Rectangle<float> (margin, 18.0f, imageWidth - 2 * margin, 32.0f),
+    g.drawText ("What Morvane did to " + inputFile.getFileName(),
+                juce::Rectangle<float> (margin, 18.0f, imageWidth - 2 * margin, 32.0f),
                 juce::Justification::centredLeft);
     g.setFont (font (15.0f));
     g.drawText ("output: " + outputFile.getFileName() + "    key chosen by MIDI note " + juce::String (keyNote),
-                juce::Rectangle<float> (margin, 50.0f, imageWidth - 2 * margin, 20.0f), juce::Justification::centredLeft);
+                juce::Rectangle<float> (margin, 50.0f, imageWidth - 2 * margin, 20.0f),
+                juce::Justification::centredLeft);
 
     const auto plotWidth = (float) imageWidth - margin - 40.0f;
     drawSpectrum (g, { margin, 130.0f, plotWidth, 430.0f }, input, output, keyNote);

@@ -41,8 +41,8 @@ void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
 {
     file.deleteFile();
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (new juce::FileOutputStream (file), demoRate, (unsigned) audio.getNumChannels(), 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
+        new juce::FileOutputStream (file), demoRate, (unsigned) audio.getNumChannels(), 24, {}, 0));
     if (writer == nullptr)
         throw std::runtime_error ("cannot write " + file.getFullPathName().toStdString());
     writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
