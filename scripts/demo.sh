@@ -22,7 +22,7 @@ cp -r "$lv2_bundle" "$HOME/.lv2/"
 # What it did, as a picture: the spectra around the key, and the sub following the low band.
 "$demo" plot "$out/demo-input.wav" "$out/demo-output.wav" "$out/demo-picture.png" "$key_note" >/dev/null
 # The window with the same settings, as a producer would see it after the render.
-scripts/with-display.sh "$host" snapshot "$bundle" --out "$out/window.png" --note 40 --set Level=0.6 --set Drive=0.3 >/dev/null
+scripts/with-display.sh "$host" snapshot "$bundle" --out "$out/window.png" --note "$key_note" --set Level=0.6 --set Drive=0.3 >/dev/null
 
 echo
 echo "== Morvane demo =="
