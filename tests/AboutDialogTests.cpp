@@ -107,7 +107,8 @@ protected:
 
     morvane::test::WindowManagerAtoms desktop;
     juce::ScopedJuceInitialiser_GUI framework;
-    const juce::File tools = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("morvane-browser", {});
+    const juce::File tools = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                 .getChildFile ("morvane-browser-" + juce::Uuid().toString());
     juce::String savedPath;
     std::unique_ptr<StandInEditor> editor = std::make_unique<StandInEditor>();
 };
