@@ -40,7 +40,11 @@ double CDSP::fundamentalForKey (int keyIndex) noexcept
 
 double CDSP::sanitize (double v) noexcept
 {
-    return (std::isfinite (v) && std::fabs (v) >= std::numeric_limits<double>::min()) ? v : 0.0;
+    // One range test covers NaN (every comparison is false), the infinities, zero and subnormals,
+    // and compiles to a mask instead of branches.
+    const double magnitude = std::fabs (v);
+    return (magnitude >= std::numeric_limits<double>::min() && magnitude <= std::numeric_limits<double>::max()) ? v
+                                                                                                                : 0.0;
 }
 
 double CDSP::filterStep (int e, double x) noexcept
@@ -134,9 +138,9 @@ double CDSP::limit (double w, double sampleRate) noexcept
     double levelDb = ws == 0.0 ? limiterFloorDb : 20.0 * std::log10 (std::fabs (ws));
     levelDb = sanitize (levelDb);
 
-    const double curve = 2.0 * (levelDb - threshold) < limiterKneeDb
-                           ? levelDb
-                           : sanitize (threshold + (levelDb - threshold) / limiterRatio);
+    // Both sides are computed so that the knee is a select, not a branch the signal flips every cycle.
+    const double compressed = sanitize (threshold + (levelDb - threshold) / limiterRatio);
+    const double curve = 2.0 * (levelDb - threshold) < limiterKneeDb ? levelDb : compressed;
     const double reduction = levelDb - curve;
 
     // Every operand is finite here, so no NaN can reach the max() or the smoothing.
