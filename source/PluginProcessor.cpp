@@ -3,8 +3,10 @@
 #include "PluginEditor.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -69,6 +71,42 @@ bool isSafeForTheXmlReader (const void* data, int sizeInBytes)
     const auto text = juce::String::fromUTF8 (bytes + headerSize, textLength);
     const int root = rootElementStart (text);
     return root < 0 || text.indexOf (root, "<?") < 0;
+}
+
+// The framework's number reader accumulates an exponent in an int and overflows (undefined
+// behaviour) on ten or more significant digits. Any exponent beyond four significant digits already
+// means infinity or zero for a double, so such a digit run is shortened to 9999: the text reads as
+// the same number, without the overflow.
+juce::String withBoundedExponents (const juce::String& text)
+{
+    constexpr int maxExponentDigits = 4;
+    const std::string in = text.toStdString();
+    std::string out;
+    for (size_t i = 0; i < in.size();)
+    {
+        const char c = in[i++];
+        out += c;
+        if (c != 'e' && c != 'E')
+            continue;
+        if (i < in.size() && (in[i] == '+' || in[i] == '-'))
+            out += in[i++];
+        while (i < in.size() && in[i] == '0')
+            out += in[i++];
+        size_t end = i;
+        while (end < in.size() && std::isdigit ((unsigned char) in[end]))
+            ++end;
+        out += end - i > maxExponentDigits ? std::string ("9999") : in.substr (i, end - i);
+        i = end;
+    }
+    return juce::String::fromUTF8 (out.c_str(), (int) out.size());
+}
+
+// An attribute's text as a number: 0 when it is no number, `missing` when the attribute is absent.
+double readNumber (const juce::XmlElement& xml, const juce::String& name, double missing)
+{
+    if (! xml.hasAttribute (name))
+        return missing;
+    return withBoundedExponents (xml.getStringAttribute (name)).getDoubleValue();
 }
 } // namespace
 
@@ -232,19 +270,15 @@ void MorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateTag))
         return;
 
-    const bool isOn = xml->getDoubleAttribute (ParameterIds::enable, enableParam->get() ? 1.0 : 0.0) != 0.0;
+    const bool isOn = readNumber (*xml, ParameterIds::enable, enableParam->get() ? 1.0 : 0.0) != 0.0;
     if (isOn != enableParam->get())
         *enableParam = isOn;
 
     for (auto* parameter : { levelParam, driveParam, hpfParam, keyParam })
     {
-        const auto& id = parameter->getParameterID();
-        if (! xml->hasAttribute (id))
-            continue;
-
-        // "nan" parses as not-a-number and would slip past the clamp into the parameter; such an
-        // attribute is treated as absent.
-        const double value = xml->getDoubleAttribute (id);
+        // An absent attribute leaves the parameter alone. So does "nan", which parses as
+        // not-a-number and would slip past the clamp into the parameter.
+        const double value = readNumber (*xml, parameter->getParameterID(), std::numeric_limits<double>::quiet_NaN());
         if (! std::isnan (value))
             assignApproximately (*parameter, static_cast<float> (value));
     }

@@ -84,6 +84,10 @@ TEST_F (StateFixture, AttributesLoadByTheirRules)
         { R"(<MYPLUGINSETTINGS mvLevel="nan" mvKey="NaN"/>)", { 1, 0.5f, 0, 0, 0.8f }, {} },
         // Out-of-range values are assigned (and reported) even when the clamp leaves them where they were.
         { R"(<MYPLUGINSETTINGS mvDrive="inf" mvHPF="-inf"/>)", { 1, 0.5f, 1, 0, 0.8f }, { 2, 3 } },
+        // Exponents too long for the framework's reader still read as the number they mean.
+        { R"(<MYPLUGINSETTINGS mvLevel="0.7e5555555551" mvDrive="3e-00000000000001" mvKey="2e-5555555555"/>)",
+          { 1, 1.0f, 0.3f, 0, 0.0f },
+          { 1, 2, 4 } },
         { R"(<MYPLUGINSETTINGS mvEnable="0"/>)", { 0, 0.5f, 0, 0, 0.8f }, { 0 } },
         { R"(<MYPLUGINSETTINGS mvEnable="2"/>)", { 1, 0.5f, 0, 0, 0.8f }, {} },
         { R"(<MYPLUGINSETTINGS mvEnable="0.4"/>)", { 1, 0.5f, 0, 0, 0.8f }, {} },
