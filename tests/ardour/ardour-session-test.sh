@@ -1,6 +1,6 @@
 #!/bin/sh
 # Morvane in a real DAW: Ardour 7's headless Lua tool with its dummy audio backend scans the bundle,
-# builds a session around it, renders, saves, and reopens the session in a second process. All of
+# builds a session around it, and renders, saves and reopens it in one process per step. All of
 # it happens in a throw-away home folder, so no user setting or plug-in cache takes part.
 # Usage: ardour-session-test.sh BUNDLE. Exits 77 (skipped) when Ardour is not installed.
 set -eu
@@ -29,12 +29,29 @@ cp "$here/test-tone.lua" "$HOME/.config/ardour7/scripts/"
 touch -d '1 minute ago' "$installed/Contents/x86_64-linux/Morvane.so"
 LD_LIBRARY_PATH=$ardour_lib "$ardour_lib/ardour-vst3-scanner" --force --quiet "$installed"
 
-# The tool may end with status 0 after a script error, so a phase passes only on its closing line.
-for phase in create reload; do
+# Ardour 7.3's own export crashes now and then, inside Ardour (a double free of the export's
+# channels or of the sound file writer; a race between its audio thread and the tempo map), with or
+# without Morvane in the session. A phase whose process died of a signal is therefore run again, up
+# to twice, from the state the previous phase saved; a crash that repeats still fails the test.
+max_attempts=3
+
+# A phase passes only on its closing line: the tool's status alone does not tell a script error.
+run_phase () {
+  ardour7-lua "$here/session.lua" "$1" "$work" >"$log" 2>&1
+}
+
+for phase in create on off level reload; do
   echo "== $phase"
   log="$work/$phase.log"
-  status=0
-  ardour7-lua "$here/session.lua" "$phase" "$work" >"$log" 2>&1 || status=$?
+  attempt=1
+  while :; do
+    [ "$phase" = create ] && rm -rf "$work/session"
+    status=0
+    run_phase "$phase" || status=$?
+    [ $status -le 128 ] || [ $attempt -ge $max_attempts ] && break
+    echo "   (Ardour died of signal $((status - 128)); running the $phase phase again)"
+    attempt=$((attempt + 1))
+  done
   grep -E '^(ok|FAIL|     |ardour:)' "$log" || true
   if [ $status -ne 0 ] || ! grep -q '^ardour: all checks passed' "$log"; then
     echo "the $phase phase failed (exit status $status); Ardour's output:"

@@ -1,8 +1,15 @@
--- Morvane in Ardour, run by ardour7-lua with the dummy audio backend (see ardour-session-test.sh).
--- "create": a stereo track with a steady 40 Hz tone into Morvane; the five parameters as the DAW
--- lists them; renders with the plug-in switched out, on, with Enable off and with Level 0.8; saves.
--- "reload": opens the saved session in a fresh process and checks Level came back and is heard.
--- Prints one line per check and exits 1 if any failed.
+-- Morvane in Ardour, run by ardour7-lua with the dummy audio backend (see ardour-session-test.sh),
+-- one phase per process: the tool's export is not reliable when repeated within one process.
+--   create  a stereo track with a steady 40 Hz tone into Morvane; the five parameters as the DAW
+--           lists them; a render with the plug-in switched out; saves
+--   on      reopens the session, switches the plug-in in, renders: the sub must be there
+--   off     Enable off: the render must equal the one without the plug-in
+--   level   Enable on, Level 0.8: the sub must rise in proportion; saves
+--   reload  reopens the saved session: Level must be back and heard as before
+-- Each phase prints one line per check and a closing verdict, on which the runner passes it. A phase
+-- leaves through os.exit once the engine has stopped: the tool's own teardown of a session that has
+-- exported frees the export's channels twice now and then, and an exit with the engine still running
+-- lets the audio thread run on into a half torn-down process.
 
 local phase, work = arg[1], arg[2]
 local sessionDir = work .. "/session"
@@ -33,9 +40,10 @@ local function check (ok, what)
 end
 
 local function finish ()
+	AudioEngine:stop (false)
 	print (failures == 0 and "ardour: all checks passed" or ("ardour: " .. failures .. " checks failed"))
 	io.stdout:flush ()
-	os.exit (failures == 0 and 0 or 1)
+	os.exit (failures == 0 and 0 or 1, false)
 end
 
 local function dB (x) return 20 * math.log (x, 10) end
@@ -91,6 +99,13 @@ local function amplitudeAt (samples, from, hz)
 	return 2 * math.sqrt (math.max (power, 0)) / windowSum
 end
 
+-- A render made by this phase or an earlier one, with its levels.
+local function rendered (name)
+	local samples = readLeftChannel (exportDir .. "/" .. name .. ".wav")
+	local from = #samples - math.floor (analysedSeconds * rate) + 1
+	return { samples = samples, low = lowBandLevel (samples, from), sub = amplitudeAt (samples, from, subHz) }
+end
+
 local function render (name)
 	local export = Session:simple_export ()
 	export:set_name (name)
@@ -98,9 +113,7 @@ local function render (name)
 	export:set_range (0, renderSeconds * rate)
 	assert (export:set_preset (floatWavPreset), "the float WAV export preset was not found")
 	assert (export:check_outputs () and export:run_export (), "the export of " .. name .. " failed")
-	local samples = readLeftChannel (exportDir .. "/" .. name .. ".wav")
-	local from = #samples - math.floor (analysedSeconds * rate) + 1
-	local result = { samples = samples, low = lowBandLevel (samples, from), sub = amplitudeAt (samples, from, subHz) }
+	local result = rendered (name)
 	print (string.format ("     %-10s level below 100 Hz %6.1f dB, %d Hz %6.1f dB", name, dB (result.low), subHz, dB (result.sub)))
 	return result
 end
@@ -140,70 +153,84 @@ local function checkListedParameters (plugin)
 	end
 end
 
-local function createSession ()
+local function morvaneOn (track)
+	local morvane = track:nth_plugin (1)
+	if not check (not morvane:isnil () and morvane:display_name () == "Morvane", "Morvane is on " .. trackName) then
+		error ("nothing to test without it")
+	end
+	return morvane, morvane:to_plugininsert ():plugin (0)
+end
+
+local function setParameter (morvane, plugin, name, value)
+	ARDOUR.LuaAPI.set_processor_param (morvane, parameterIndex (plugin, name), value)
+end
+
+local function save ()
+	check (Session:save_state ("", false, false, false, false, false) == 0, "session saved")
+end
+
+local phases = {}
+
+function phases.create ()
 	assert (create_session (sessionDir, sessionName, rate), "could not create the session")
 	local track = Session:new_audio_track (2, 2, nil, 1, trackName, ARDOUR.PresentationInfo.max_order,
 	                                       ARDOUR.TrackMode.Normal, true):front ()
 	check (track:n_inputs ():n_audio () == 2 and track:n_outputs ():n_audio () == 2, "stereo track " .. trackName)
 
 	local tone = ARDOUR.LuaAPI.new_luaproc (Session, "Morvane Test Tone")
-	local morvane = ARDOUR.LuaAPI.new_plugin (Session, "Morvane", ARDOUR.PluginType.VST3, "")
-	if not check (not tone:isnil () and not morvane:isnil (), "the scanned Morvane and the test tone can be inserted") then
-		finish ()
+	local scanned = ARDOUR.LuaAPI.new_plugin (Session, "Morvane", ARDOUR.PluginType.VST3, "")
+	if not check (not tone:isnil () and not scanned:isnil (), "the scanned Morvane and the test tone can be inserted") then
+		error ("nothing to test without them")
 	end
 	track:add_processor_by_index (tone, 0, nil, true)
-	track:add_processor_by_index (morvane, 1, nil, true)
-	local plugin = morvane:to_plugininsert ():plugin (0)
+	track:add_processor_by_index (scanned, 1, nil, true)
+	local morvane, plugin = morvaneOn (track)
 	check (plugin:name () == "Morvane" and plugin:maker () == "QUILLON-AUDIO", "listed as Morvane by QUILLON-AUDIO")
 	checkListedParameters (plugin)
 
 	morvane:deactivate ()
-	local dry = render ("dry")
-	morvane:activate ()
-	local on = render ("on")
-	check (dB (on.low) > dB (dry.low) + 1, "switched on, the level below 100 Hz rises")
-	check (dB (on.sub) > dB (dry.sub) + 40, "switched on, the sub at " .. subHz .. " Hz appears")
-
-	ARDOUR.LuaAPI.set_processor_param (morvane, parameterIndex (plugin, "Enable"), 0)
-	check (identical (render ("off").samples, dry.samples), "Enable off: the render equals the one without the plug-in")
-
-	ARDOUR.LuaAPI.set_processor_param (morvane, parameterIndex (plugin, "Enable"), 1)
-	ARDOUR.LuaAPI.set_processor_param (morvane, parameterIndex (plugin, "Level"), savedLevel)
-	local louder = render ("level")
-	check (math.abs (louder.sub / on.sub - savedLevel / 0.5) < 0.1, "Level " .. savedLevel .. " raises the sub by "
-	       .. string.format ("%.2f", louder.sub / on.sub) .. " (expected " .. savedLevel / 0.5 .. ")")
-
-	check (Session:save_state ("", false, false, false, false, false) == 0, "session saved")
-	local file = assert (io.open (work .. "/sub-level", "w"))
-	file:write (tostring (louder.sub))
-	file:close ()
+	render ("dry")
+	save ()
 end
 
-local function reloadSession ()
-	assert (load_session (sessionDir, sessionName), "could not load the saved session")
-	local track = Session:route_by_name (trackName)
-	local morvane = track:nth_plugin (1)
-	if not check (not morvane:isnil () and morvane:display_name () == "Morvane", "Morvane is back on " .. trackName) then
-		finish ()
-	end
-	local plugin = morvane:to_plugininsert ():plugin (0)
+function phases.on ()
+	local morvane = morvaneOn (Session:route_by_name (trackName))
+	morvane:activate ()
+	local dry, on = rendered ("dry"), render ("on")
+	check (dB (on.low) > dB (dry.low) + 1, "switched on, the level below 100 Hz rises")
+	check (dB (on.sub) > dB (dry.sub) + 40, "switched on, the sub at " .. subHz .. " Hz appears")
+	save ()
+end
+
+function phases.off ()
+	local morvane, plugin = morvaneOn (Session:route_by_name (trackName))
+	setParameter (morvane, plugin, "Enable", 0)
+	check (identical (render ("off").samples, rendered ("dry").samples), "Enable off: the render equals the one without the plug-in")
+	save ()
+end
+
+function phases.level ()
+	local morvane, plugin = morvaneOn (Session:route_by_name (trackName))
+	setParameter (morvane, plugin, "Enable", 1)
+	setParameter (morvane, plugin, "Level", savedLevel)
+	local ratio = render ("level").sub / rendered ("on").sub
+	check (math.abs (ratio - savedLevel / 0.5) < 0.1,
+	       string.format ("Level %g raises the sub by %.2f (expected %.2f)", savedLevel, ratio, savedLevel / 0.5))
+	save ()
+end
+
+function phases.reload ()
+	local morvane, plugin = morvaneOn (Session:route_by_name (trackName))
 	local level = ARDOUR.LuaAPI.get_processor_param (morvane, parameterIndex (plugin, "Level"))
 	check (math.abs (level - savedLevel) < 1e-3, "Level restored as " .. level)
-
-	local file = assert (io.open (work .. "/sub-level", "r"))
-	local savedSub = tonumber (file:read ("a"))
-	file:close ()
-	local reloaded = render ("reloaded")
-	check (math.abs (dB (reloaded.sub) - dB (savedSub)) < 0.5, "the reloaded session sounds as saved: sub "
-	       .. string.format ("%.1f dB, saved %.1f dB", dB (reloaded.sub), dB (savedSub)))
+	local saved, reloaded = rendered ("level"), render ("reloaded")
+	check (math.abs (dB (reloaded.sub) - dB (saved.sub)) < 0.5, string.format (
+	       "the reopened session sounds as saved: sub %.1f dB, saved %.1f dB", dB (reloaded.sub), dB (saved.sub)))
 end
 
 startEngine ()
-if phase == "create" then
-	createSession ()
-elseif phase == "reload" then
-	reloadSession ()
-else
-	error ("usage: session.lua create|reload WORK_DIR")
+if phase ~= "create" then
+	assert (load_session (sessionDir, sessionName), "could not open the saved session")
 end
+assert (phases[phase], "usage: session.lua create|on|off|level|reload WORK_DIR") ()
 finish ()
