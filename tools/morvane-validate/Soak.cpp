@@ -184,7 +184,7 @@ Effort shortEffort()
 
 Effort longEffort()
 {
-    return { 140, 1.0, 5, 20, 10, 1000 };
+    return { 420, 3.0, 5, 60, 12, 1000 };
 }
 
 void runSoak (Rig& rig, juce::uint64 seed, const Effort& effort, Tally& tally)
