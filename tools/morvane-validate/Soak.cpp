@@ -68,8 +68,7 @@ juce::uint64 runRound (Rig& rig, juce::uint64 roundSeed, int round, const Effort
     for (int i = 0; i < numInstances; ++i)
         owned.push_back (rig.createInstance (plan.sampleRate, plan.sizes.maxBlockSize(), tally));
 
-    LockstepRun run (pointersTo (owned), random, tally,
-                     "seed " + juce::String (roundSeed) + ", round " + juce::String (round));
+    LockstepRun run (pointersTo (owned), random, tally, "round " + juce::String (round));
     run.prepare (plan);
     run.processBlocks (blocks);
     run.reprepareWithoutRelease (sampleRates[(round + 1) % numRates]);
