@@ -36,7 +36,7 @@ bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>
 
 juce::String describeSample (float value)
 {
-    return std::isnan (value) ? juce::String ("nan") : juce::String (value, 9);
+    return juce::String::formatted ("%.9g", (double) value);
 }
 } // namespace
 
