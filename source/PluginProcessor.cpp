@@ -155,12 +155,19 @@ void MorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     doublePrecisionBlock.makeCopyOf (buffer, true);
     processBlock (doublePrecisionBlock, midiMessages);
 
+    // What the engine produced can round to a subnormal float (below about -758 dBFS), which
+    // would slow down whatever processes it next; that is flushed to zero. Audio the effect left
+    // alone goes back exactly as it came, subnormals included.
+    const bool flushSubnormals = engineRanInLastBlock;
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
         const double* source = doublePrecisionBlock.getReadPointer (channel);
         float* destination = buffer.getWritePointer (channel);
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            destination[i] = static_cast<float> (source[i]);
+        {
+            const auto sample = static_cast<float> (source[i]);
+            destination[i] = flushSubnormals && std::fpclassify (sample) == FP_SUBNORMAL ? 0.0f : sample;
+        }
     }
 }
 
@@ -170,6 +177,7 @@ void MorvaneAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juc
     const int numOut = getTotalNumOutputChannels();
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
+    engineRanInLastBlock = false;
 
     for (int channel = numIn; channel < juce::jmin (numOut, numChannels); ++channel)
         buffer.clear (channel, 0, numSamples);
@@ -199,6 +207,7 @@ void MorvaneAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juc
         engine->DoProcess (left[i], right[i], &left[i], &right[i], sampleRate, static_cast<double> (levelParam->get()),
                            static_cast<double> (driveParam->get()), keyIndex, isMono);
 
+    engineRanInLastBlock = true;
     meterLevel.store (engine->meterValue, std::memory_order_relaxed);
 }
 

@@ -74,6 +74,7 @@ private:
     // The host's float block is processed in double precision in this buffer. It is sized in
     // prepareToPlay and only grows if a host sends more than it announced.
     juce::AudioBuffer<double> doublePrecisionBlock;
+    bool engineRanInLastBlock = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorvaneAudioProcessor)
 };

@@ -270,6 +270,27 @@ TEST_F (ProcessorFixture, UnusableSampleRatesPassAudioUntouched)
             ASSERT_TRUE (std::isfinite (audio.getSample (c, i)));
 }
 
+// A subnormal float output would slow down whatever processes the audio next.
+TEST_F (ProcessorFixture, ProcessedOutputHasNoSubnormalsWhileUntouchedAudioKeepsThem)
+{
+    prepare (2);
+    processor.levelParam->setValueNotifyingHost (0.0f); // the output is then the high-passed input alone
+    juce::AudioBuffer<float> audio (2, 4800);
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            audio.setSample (c, i, (i % 3 - 1) * 3.0e-39f * (float) (1 + i % 7)); // subnormal and tiny normal floats
+    const auto input = audio;
+    process (audio);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            ASSERT_NE (std::fpclassify (audio.getSample (c, i)), FP_SUBNORMAL) << c << ' ' << i;
+
+    *processor.enableParam = false;
+    auto untouched = input;
+    process (untouched);
+    EXPECT_TRUE (sameBits (untouched, input));
+}
+
 TEST_F (ProcessorFixture, NonFiniteInputNeverReachesTheOutput)
 {
     prepare (2);

@@ -134,6 +134,36 @@ juce::Image readScreenContent()
     return screen.getClippedImage (content).createCopy();
 }
 
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+// On a busy machine the 50 ms refresh runs late and the opening animation lasts longer than its
+// nominal 1.6 s; the picture is taken once two captures a moment apart agree.
+template <typename Capture>
+juce::Image settle (Capture capture)
+{
+    constexpr int intervalMs = 300;
+    constexpr int maxRounds = 40;
+    auto previous = capture();
+    for (int round = 0; round < maxRounds; ++round)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (intervalMs);
+        auto current = capture();
+        if (samePixels (previous, current))
+            return current;
+        previous = current;
+    }
+    return previous;
+}
+
 void writePng (const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
@@ -163,17 +193,21 @@ int runSnapshot (const juce::StringArray& args)
     editor->setTopLeftPosition (0, 0);
     editor->addToDesktop (0);
     editor->setVisible (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (options.waitMs);
+    const auto capture = [&]
+    {
+        return options.about ? readScreenContent()
+                             : readWindowPixels ((unsigned long) editor->getPeer()->getNativeHandle(),
+                                                 editor->getWidth(), editor->getHeight());
+    };
 
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (options.waitMs);
     if (options.about)
     {
+        settle (capture);
         clickAt (editor->getScreenPosition() + logoCentre);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (aboutDialogWaitMs);
     }
-
-    const auto image = options.about ? readScreenContent()
-                                     : readWindowPixels ((unsigned long) editor->getPeer()->getNativeHandle(),
-                                                         editor->getWidth(), editor->getHeight());
+    const auto image = settle (capture);
     writePng (image, options.output);
     std::cout << (options.about ? "screen " : "snapshot ") << image.getWidth() << " x " << image.getHeight() << ": "
               << options.output.getFullPathName() << '\n';
