@@ -21,16 +21,21 @@ struct HostRun
     juce::String output;
 };
 
-HostRun runHost (const juce::StringArray& args)
+HostRun runCommand (const juce::StringArray& command)
 {
     juce::ChildProcess child;
-    juce::StringArray command { MORVANE_HOST_TOOL };
-    command.addArray (args);
     if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return { -1, "could not start " + command.joinIntoString (" ") };
     auto output = child.readAllProcessOutput();
     child.waitForProcessToFinish (60000);
     return { (int) child.getExitCode(), output };
+}
+
+HostRun runHost (const juce::StringArray& args)
+{
+    juce::StringArray command { MORVANE_HOST_TOOL };
+    command.addArray (args);
+    return runCommand (command);
 }
 
 struct HostFixture : testing::Test
@@ -271,11 +276,21 @@ namespace
 {
 using Role = ImageCatalogue::Role;
 
+// Each snapshot gets an X server of its own: XGetImage returns whatever covers a window, and other
+// tests may have windows on the shared display.
 juce::Image snapshot (const juce::File& file, const juce::StringArray& extra)
 {
-    juce::StringArray args { "snapshot", MORVANE_VST3_BUNDLE, "--out", file.getFullPathName() };
-    args.addArray (extra);
-    const auto run = runHost (args);
+    juce::StringArray command { "env",
+                                "-u",
+                                "DISPLAY",
+                                MORVANE_WITH_PRIVATE_DISPLAY,
+                                MORVANE_HOST_TOOL,
+                                "snapshot",
+                                MORVANE_VST3_BUNDLE,
+                                "--out",
+                                file.getFullPathName() };
+    command.addArray (extra);
+    const auto run = runCommand (command);
     EXPECT_EQ (run.exitCode, 0) << run.output;
     return juce::ImageFileFormat::loadFrom (file);
 }
@@ -308,9 +323,6 @@ void drawGlyph (juce::Graphics& g, int glyph, int x)
 
 TEST_F (HostFixture, HostedEditorShowsTheDefaultsAndDriveLightsTheGlows)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X server (./run test provides one)";
-
     const auto defaults = snapshot (outputFile.getFile().withFileExtension ("png"), {});
     const auto driven = snapshot (outputFile.getFile().withFileExtension ("drive.png"), { "--set", "Drive=1" });
     ASSERT_EQ (defaults.getBounds(), juce::Rectangle<int> (0, 0, 480, 640));
