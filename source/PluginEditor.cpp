@@ -64,7 +64,7 @@ MorvaneAudioProcessorEditor::MorvaneAudioProcessorEditor (MorvaneAudioProcessor&
     setSize (windowWidth, windowHeight);
     drawBG();
     startTimer (refreshIntervalMs);
-    startUpdateCheck (updateAvailable, updateCheckUrl());
+    processor.updateChecks.start (updateAvailable, updateCheckUrl());
 }
 
 MorvaneAudioProcessorEditor::~MorvaneAudioProcessorEditor()

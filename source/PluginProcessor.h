@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DSP.h"
+#include "UpdateCheck.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -65,6 +66,8 @@ public:
     float displayHPF = 0.0f;
     std::unique_ptr<CDSP> engine;
     bool introPlayed = false;
+    // The windows' update checks; the processor waits for any still running when it goes.
+    UpdateChecker updateChecks;
 
 private:
     juce::AudioParameterFloat* addContinuousParameter (const juce::String& id, const juce::String& name,

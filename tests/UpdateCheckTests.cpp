@@ -32,14 +32,16 @@ bool waitUntil (const std::function<bool()>& done)
 bool finishedCheck (const std::string& url, bool flagBefore)
 {
     const auto flag = std::make_shared<std::atomic<bool>> (flagBefore);
-    startUpdateCheck (flag, url);
+    UpdateChecker checker;
+    checker.start (flag, url);
     EXPECT_TRUE (waitUntil ([&] { return flag.use_count() == 1; })) << "the check never finished";
     return flag->load();
 }
 
 std::string replyWithStatus (int status, const std::string& target)
 {
-    return target == movedTarget ? LoopbackEndpoint::redirectReply (checkTarget) : LoopbackEndpoint::statusReply (status);
+    return target == movedTarget ? LoopbackEndpoint::redirectReply (checkTarget)
+                                 : LoopbackEndpoint::statusReply (status);
 }
 } // namespace
 
@@ -95,7 +97,8 @@ TEST (UpdateCheck, OwnerMayLeaveWhileTheReplyIsPending)
     auto flag = std::make_shared<std::atomic<bool>> (false);
     const std::weak_ptr<std::atomic<bool>> worker = flag;
 
-    startUpdateCheck (flag, slowEndpoint.url (checkTarget));
+    UpdateChecker checker;
+    checker.start (flag, slowEndpoint.url (checkTarget));
     ASSERT_TRUE (slowEndpoint.waitForRequests (1, timeout));
 
     flag.reset(); // the window closes without waiting for the network
@@ -103,4 +106,26 @@ TEST (UpdateCheck, OwnerMayLeaveWhileTheReplyIsPending)
 
     slowEndpoint.release();
     EXPECT_TRUE (waitUntil ([&] { return worker.expired(); })) << "the late answer went nowhere and the worker ended";
+}
+
+// A host may unload the plug-in's code right after the processor goes, so no check may run on.
+TEST (UpdateCheck, CheckerWaitsForItsChecksWhenItGoes)
+{
+    LoopbackEndpoint slowEndpoint ([] (const std::string&) { return LoopbackEndpoint::statusReply (202); }, true);
+    auto flag = std::make_shared<std::atomic<bool>> (false);
+    const std::weak_ptr<std::atomic<bool>> worker = flag;
+    std::thread answerLater;
+    {
+        UpdateChecker checker;
+        checker.start (std::move (flag), slowEndpoint.url (checkTarget));
+        ASSERT_TRUE (slowEndpoint.waitForRequests (1, timeout));
+        answerLater = std::thread (
+            [&]
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (200));
+                slowEndpoint.release();
+            });
+    }
+    EXPECT_TRUE (worker.expired()) << "the checker returned before its check ended";
+    answerLater.join();
 }
