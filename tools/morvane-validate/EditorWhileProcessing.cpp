@@ -23,6 +23,7 @@ public:
     {
         RunPlan plan;
         plan.sampleRate = sampleRate;
+        plan.toggleEnable = false;
         run.prepare (plan);
         thread = std::thread (
             [this]

@@ -108,7 +108,7 @@ void LockstepRun::processBlocks (int count)
 
 void LockstepRun::automate()
 {
-    if (random.nextFloat() < enableToggleProbability)
+    if (plan.toggleEnable && random.nextFloat() < enableToggleProbability)
     {
         const float newEnable = controls.front().isEnabled() ? 0.0f : 1.0f;
         for (auto& c : controls)

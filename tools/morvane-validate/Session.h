@@ -26,6 +26,10 @@ struct RunPlan
     juce::AudioChannelSet layout = juce::AudioChannelSet::stereo();
     BlockSizes sizes;
     bool injectFaults = true;
+    // The framework's VST3 hosting also hands parameter changes to the plug-in's controller from the
+    // message thread, late; while a message loop runs beside the audio thread (a window is open) an
+    // old Enable value can land after a newer one, so the run cannot know the switch's state.
+    bool toggleEnable = true;
 };
 
 // Drives one or more instances in lockstep: every block, each instance gets the same input,
