@@ -278,7 +278,7 @@ TEST_F (ProcessorFixture, ProcessedOutputHasNoSubnormalsWhileUntouchedAudioKeeps
     juce::AudioBuffer<float> audio (2, 4800);
     for (int i = 0; i < audio.getNumSamples(); ++i)
         for (int c = 0; c < 2; ++c)
-            audio.setSample (c, i, (i % 3 - 1) * 3.0e-39f * (float) (1 + i % 7)); // subnormal and tiny normal floats
+            audio.setSample (c, i, (float) (i % 3 - 1) * 3.0e-39f * (float) (1 + i % 7)); // subnormal and tiny normal floats
     const auto input = audio;
     process (audio);
     for (int c = 0; c < 2; ++c)
