@@ -15,27 +15,11 @@ using namespace morvane::test;
 
 namespace
 {
-struct HostRun
-{
-    int exitCode;
-    juce::String output;
-};
-
-HostRun runCommand (const juce::StringArray& command)
-{
-    juce::ChildProcess child;
-    if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return { -1, "could not start " + command.joinIntoString (" ") };
-    auto output = child.readAllProcessOutput();
-    child.waitForProcessToFinish (60000);
-    return { (int) child.getExitCode(), output };
-}
-
-HostRun runHost (const juce::StringArray& args)
+ProgramRun runHost (const juce::StringArray& args)
 {
     juce::StringArray command { MORVANE_HOST_TOOL };
     command.addArray (args);
-    return runCommand (command);
+    return runProgram (command);
 }
 
 struct HostFixture : testing::Test
@@ -290,7 +274,7 @@ juce::Image snapshot (const juce::File& file, const juce::StringArray& extra)
                                 "--out",
                                 file.getFullPathName() };
     command.addArray (extra);
-    const auto run = runCommand (command);
+    const auto run = runProgram (command);
     EXPECT_EQ (run.exitCode, 0) << run.output;
     return juce::ImageFileFormat::loadFrom (file);
 }

@@ -94,22 +94,6 @@ juce::File findInPath (const juce::String& program)
     return {};
 }
 
-struct Run
-{
-    int exitCode;
-    juce::String output;
-};
-
-Run runProgram (const juce::StringArray& command)
-{
-    juce::ChildProcess child;
-    if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return { -1, "could not start " + command.joinIntoString (" ") };
-    auto output = child.readAllProcessOutput();
-    child.waitForProcessToFinish (60000);
-    return { (int) child.getExitCode(), output };
-}
-
 void writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
 {
     file.deleteFile();

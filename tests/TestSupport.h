@@ -45,6 +45,23 @@ private:
     juce::AudioProcessor& target;
 };
 
+// A program's exit code and everything it printed.
+struct ProgramRun
+{
+    int exitCode;
+    juce::String output;
+};
+
+inline ProgramRun runProgram (const juce::StringArray& command)
+{
+    juce::ChildProcess child;
+    if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return { -1, "could not start " + command.joinIntoString (" ") };
+    auto output = child.readAllProcessOutput();
+    child.waitForProcessToFinish (60000);
+    return { (int) child.getExitCode(), output };
+}
+
 inline void useLayout (juce::AudioProcessor& processor, int channels)
 {
     const auto set = juce::AudioChannelSet::canonicalChannelSet (channels);
