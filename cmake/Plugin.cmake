@@ -30,7 +30,8 @@ juce_add_plugin(Morvane
 target_sources(Morvane PRIVATE
   source/PluginProcessor.cpp
   source/PluginEditor.cpp
-  source/EditorBackground.cpp)
+  source/EditorBackground.cpp
+  source/StateText.cpp)
 
 target_compile_definitions(Morvane
   PUBLIC

@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "PluginEditor.h"
+#include "StateText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -40,39 +41,6 @@ bool isUsableSampleRate (double sampleRate) noexcept
 {
     return std::isfinite (sampleRate) && sampleRate > CDSP::lowPassCornerRate;
 }
-// Where the root element starts: the first '<' that opens neither a declaration, a processing
-// instruction nor a comment or DOCTYPE.
-int rootElementStart (const juce::String& text)
-{
-    for (int i = text.indexOfChar ('<'); i >= 0; i = text.indexOfChar (i + 1, '<'))
-        if (text[i + 1] != '?' && text[i + 1] != '!')
-            return i;
-    return -1;
-}
-
-// The framework's XML reader mishandles two kinds of input that no saved state of ours contains:
-// bytes that are not UTF-8 (a lead byte whose continuation bytes are missing sends it past the end
-// of the text) and a processing instruction inside the element followed by text ("<a><?x?>y"),
-// where it loops forever. Both are refused before they get there, like any other text that does
-// not parse.
-bool isSafeForTheXmlReader (const void* data, int sizeInBytes)
-{
-    constexpr int headerSize = 8;
-    if (data == nullptr || sizeInBytes <= headerSize)
-        return true; // too short to be read at all
-    const auto* bytes = static_cast<const char*> (data);
-    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
-    const int textLength = juce::jmin (sizeInBytes - headerSize, declaredLength);
-    if (textLength <= 0)
-        return true;
-    if (! juce::CharPointer_UTF8::isValidString (bytes + headerSize, textLength))
-        return false;
-
-    const auto text = juce::String::fromUTF8 (bytes + headerSize, textLength);
-    const int root = rootElementStart (text);
-    return root < 0 || text.indexOf (root, "<?") < 0;
-}
-
 // The framework's number reader accumulates an exponent in an int and overflows (undefined
 // behaviour) on ten or more significant digits. Any exponent beyond four significant digits already
 // means infinity or zero for a double, so such a digit run is shortened to 9999: the text reads as
@@ -272,7 +240,7 @@ void MorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void MorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! isSafeForTheXmlReader (data, sizeInBytes))
+    if (sizeInBytes < 0 || ! StateText::isReadable (StateText::textOfBlob (data, (size_t) sizeInBytes)))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

@@ -1,5 +1,8 @@
 // Saved state: the exact bytes a host stores, and how every kind of blob loads back.
+#include "StateText.h"
 #include "TestSupport.h"
+
+#include <iostream>
 
 using namespace morvane::test;
 
@@ -176,4 +179,138 @@ TEST_F (StateFixture, SaveThenLoadRoundTripsWithoutNotifications)
     for (auto* parameter : other.getParameters())
         restored.push_back (parameter->getValue());
     EXPECT_EQ (restored, saved);
+}
+
+namespace
+{
+// Every construct a saved state's text can hold, so that cutting it anywhere leaves one unfinished.
+constexpr auto everyConstruct =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <!-- saved --> <MYPLUGINSETTINGS mvLevel=\"0.9\" "
+    "note='a &amp; b &#x41;&#66; &lt;&gt;&quot;&apos;'><child x=\"1\"/>text &#x3042; <![CDATA[ raw ]]> "
+    "<!-- more --></MYPLUGINSETTINGS>";
+
+// A blob that ends exactly where its text does, so a reader that runs past the text leaves the
+// allocation (AddressSanitizer builds report it).
+juce::MemoryBlock blobEndingWithText (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.write ("VC2!", 4);
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    return out.getMemoryBlock();
+}
+
+double millisecondsToLoad (MorvaneAudioProcessor& processor, const juce::MemoryBlock& blob)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    return juce::Time::getMillisecondCounterHiRes() - start;
+}
+} // namespace
+
+TEST_F (StateFixture, TextCutShortAnywhereChangesNothing)
+{
+    const std::string whole = everyConstruct;
+    ParameterLog log (processor);
+    for (size_t cut = 0; cut < whole.size(); ++cut)
+    {
+        load (blobEndingWithText (whole.substr (0, cut)));
+        auto withZero = whole;
+        withZero[cut] = '\0';
+        load (blobEndingWithText (withZero));
+    }
+    EXPECT_TRUE (log.changes.empty()) << log.changes.size() << " changes, the first to parameter "
+                                      << log.changes.front().index;
+
+    load (blobEndingWithText (whole));
+    EXPECT_EQ (processor.levelParam->get(), processor.levelParam->range.snapToLegalValue (0.9f));
+}
+
+TEST (StateText, AcceptsWellFormedStatesOnly)
+{
+    auto nested = [] (int depth)
+    {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "<a>";
+        for (int i = 0; i < depth; ++i)
+            text += "</a>";
+        return text;
+    };
+    auto references = [] (int count)
+    { return "<a b=\"" + juce::String::repeatedString ("&lt;", count).toStdString() + "\"/>"; };
+
+    const std::pair<std::string, bool> cases[] = {
+        { R"(<MYPLUGINSETTINGS mvEnable="1" mvLevel="0.5"/>)", true },
+        { "<?xml version=\"1.0\"?>\n<!-- c --><?pi x?>\t<a b='1'></a > trailing junk <", true },
+        { R"(<a>&#9;&#xA;&#13;&#x10FFFF;&#1114111;</a>)", true },
+        { nested (StateText::maxElementDepth), true },
+        { references (StateText::maxReferencesPerValue), true },
+        { nested (StateText::maxElementDepth + 1), false },
+        { references (StateText::maxReferencesPerValue + 1), false },
+        { "<a b=\"" + std::string (StateText::maxTextBytes, 'x') + "\"/>", false },
+        { "", false },
+        { "   ", false },
+        { "<a>", false },
+        { "<a></b>", false },
+        { "<a b=\"1\"c=\"2\"/>", false },
+        { "< a/>", false },
+        { "<a b=1/>", false },
+        { "<a b=\"<\"/>", false },
+        { "<1a/>", false },
+        { "<a\xc3\xa9/>", false },
+        { "<!DOCTYPE a><a/>", false },
+        { "<a><?x?></a>", false },
+        { "<a><!x></a>", false },
+        { "<a>&AMP;</a>", false },
+        { "<a>&nbsp;</a>", false },
+        { "<a>&#0;</a>", false },
+        { "<a>&#xD800;</a>", false },
+        { "<a>&#x110000;</a>", false },
+        { "<a>&#X41;</a>", false },
+        { "<a>&#x0000041;</a>", false },
+        { "<a>&#;</a>", false },
+        { "<a>\xc0\x80</a>", false },
+        { "<a>\xed\xa0\x80</a>", false },
+        { "<a>\xf4\x90\x80\x80</a>", false },
+        { "<a>\xe3\x81</a>", false },
+    };
+    for (const auto& [text, readable] : cases)
+        EXPECT_EQ (StateText::isReadable (text), readable) << text.substr (0, 80);
+}
+
+// Damaged states from fuzzing (over-reads and endless loops in the framework's reader) and their
+// relatives: each must load, or be refused, at once.
+TEST_F (StateFixture, EveryCorpusStateLoadsInBoundedTime)
+{
+    int files = 0;
+    double slowest = 0;
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (juce::File (MORVANE_STATE_CORPUS), false, "*", juce::File::findFiles))
+    {
+        juce::MemoryBlock blob;
+        entry.getFile().loadFileAsData (blob);
+        const double ms = millisecondsToLoad (processor, blob);
+        EXPECT_LT (ms, 50.0) << entry.getFile().getFileName();
+        slowest = std::max (slowest, ms);
+        ++files;
+    }
+    EXPECT_GT (files, 20);
+    std::cout << files << " states, the slowest loaded in " << slowest << " ms\n";
+}
+
+// The most work a readable state can ask of the reader: the largest text, every value holding the
+// most references.
+TEST_F (StateFixture, TheLargestReadableStateLoadsQuickly)
+{
+    std::string text = "<MYPLUGINSETTINGS mvLevel=\"0.25\"";
+    const auto value =
+        " v=\"" + juce::String::repeatedString ("&amp;x", StateText::maxReferencesPerValue).toStdString() + "\"";
+    while (text.size() + value.size() + 2 <= StateText::maxTextBytes)
+        text += value;
+    text += "/>";
+    ASSERT_TRUE (StateText::isReadable (text));
+
+    EXPECT_LT (millisecondsToLoad (processor, blobEndingWithText (text)), 50.0);
+    EXPECT_EQ (processor.levelParam->get(), 0.25f);
 }
