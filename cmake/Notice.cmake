@@ -4,6 +4,9 @@
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+# The update check talks to libcurl itself: its multi interface lets a cancellation wake a request
+# that is waiting on the network.
+find_package(CURL REQUIRED)
 
 target_sources(Morvane PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../source/PreferredLanguage.cpp
@@ -11,4 +14,4 @@ target_sources(Morvane PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../source/UpdateCheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../source/AboutDialog.cpp)
 
-target_link_libraries(Morvane PRIVATE PkgConfig::FONTCONFIG)
+target_link_libraries(Morvane PRIVATE PkgConfig::FONTCONFIG CURL::libcurl)

@@ -10,6 +10,7 @@ packages=(
   ca-certificates                                   # HTTPS for the update check
   fonts-dejavu-core                                 # the artwork generator's lettering
   fonts-ipafont-gothic libfontconfig-dev            # Japanese glyphs the framework loads; their lookup
+  locales                                           # the comma-decimal locale the tests make with localedef
   liblilv-dev lilv-utils lv2file lv2-dev sordi      # the LV2 tests' host library, Debian's LV2 hosts, validator
 )
 for group in "$@"; do

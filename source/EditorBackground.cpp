@@ -4,8 +4,9 @@
 #include "ImageCatalogue.h"
 #include "PluginEditor.h"
 
-#include <cstdio>
-#include <cstring>
+#include <charconv>
+#include <cmath>
+#include <string_view>
 
 namespace
 {
@@ -31,6 +32,20 @@ constexpr Glow driveGlows[] = { { Role::driveGlow1, 0, 282 },
                                 { Role::driveGlow3, 0, 532 },
                                 { Role::driveGlow4, 394, 209 },
                                 { Role::driveGlow5, 335, 461 } };
+
+// "%.1f" as the C locale writes it into a six-byte buffer (at most five characters), whatever locale
+// the host has adopted: a host that set a comma-decimal locale would otherwise get a comma, which
+// draws as a digit. A value that is not a number has no text, so its read-out stays empty.
+std::string_view readoutText (double value, char (&buffer)[readoutCells + 1]) noexcept
+{
+    if (! std::isfinite (value))
+        return {};
+    char wide[32];
+    const auto written = std::to_chars (std::begin (wide), std::end (wide), value, std::chars_format::fixed, 1);
+    const auto length = std::min<std::ptrdiff_t> (written.ptr - wide, readoutCells);
+    std::copy (wide, wide + length, buffer);
+    return { buffer, (size_t) length };
+}
 
 int frameCount (Role role) noexcept
 {
@@ -92,9 +107,9 @@ void MorvaneAudioProcessorEditor::drawGlowsAndLamps (juce::Graphics& g)
 void MorvaneAudioProcessorEditor::setNumberDisplay (juce::Graphics& g, int x, int y, bool, int cells, double value)
 {
     const int cellWidth = ImageCatalogue::load (Role::digits).getWidth();
-    char text[6] = {};
-    std::snprintf (text, sizeof (text), "%.1f", value);
-    const int length = (int) std::strlen (text);
+    char buffer[readoutCells + 1] = {};
+    const auto text = readoutText (value, buffer);
+    const int length = (int) text.size();
     if (length == 0)
         return;
 

@@ -272,7 +272,10 @@ bool MorvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 
 int MorvaneAudioProcessor::keyIndexForValue (float keyValue) noexcept
 {
-    return static_cast<int> (std::nearbyint (static_cast<double> (keyValue) * highestKeyIndex));
+    // Only a host that writes not-a-number or infinity gets a value outside 0..1 into the parameter;
+    // it maps to the nearest end of the octave (not-a-number to C) rather than to an undefined cast.
+    const double value = std::isnan (keyValue) ? 0.0 : std::clamp (static_cast<double> (keyValue), 0.0, 1.0);
+    return static_cast<int> (std::nearbyint (value * highestKeyIndex));
 }
 
 float MorvaneAudioProcessor::keyValueForIndex (int keyIndex) noexcept

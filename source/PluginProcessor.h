@@ -46,7 +46,8 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    // Nearest integer of value × 11 with halves to even (5.5 → 6), as the window and the engine agree.
+    // Nearest integer of value × 11 with halves to even (5.5 → 6), as the window and the engine agree;
+    // a value outside 0..1 counts as the nearer end, not-a-number as 0.
     static int keyIndexForValue (float keyValue) noexcept;
     // The "mvKey" value that selects key index k (0 = C … 11 = B), as notes and key clicks assign it.
     static float keyValueForIndex (int keyIndex) noexcept;

@@ -13,12 +13,15 @@ juce::String updateCheckUrl();
 // The maker's web site, where a newer release can be had.
 juce::String makerWebPageUrl();
 
-// Runs update checks, each on a thread of its own. A check asks `url` whether a newer release
-// exists and stores the answer in `updateAvailable`: true for status 202, false for any other
-// status; when no connection can be made the flag is left alone. Nothing is retried or reported.
-// The thread shares ownership of the flag, so a window may close at any time without waiting for
-// the network. The checker itself waits for its checks when it goes: a check must never outlive the
-// plug-in's code, which a host (or the build's LV2 metadata tool) may unload right after.
+// Runs update checks, each on a thread of its own. A check sends one GET to `url` (following up to
+// five redirects, through whatever proxy the environment names) and stores the answer in
+// `updateAvailable`: true for status 202, false for any other status; when no answer comes the flag
+// is left alone. Nothing is retried or reported. The thread shares ownership of the flag, so a
+// window may close at any time without waiting for the network.
+//
+// A host may unload the plug-in's code right after the processor goes, so no check may outlive the
+// checker: when it goes it cancels every check in flight, which wakes the request from its wait at
+// once, and waits for the threads to end. A cancelled check leaves its flag alone.
 class UpdateChecker
 {
 public:
@@ -29,11 +32,13 @@ public:
 
     void start (std::shared_ptr<std::atomic<bool>> updateAvailable, juce::String url);
 
+    struct Cancellation;
+
 private:
     struct Check
     {
         std::thread thread;
-        std::shared_ptr<std::atomic<bool>> finished;
+        std::shared_ptr<Cancellation> cancellation;
     };
 
     void joinFinishedChecks();

@@ -18,14 +18,16 @@ namespace morvane::test
 {
 // A plain-HTTP endpoint on 127.0.0.1 standing in for the maker's update host. It serves one
 // connection at a time, answers each request with what `replyFor` gives for the request target,
-// and can hold every reply until released, like a server that is slow to answer.
+// and can hold every reply until released, like a server that is slow to answer, or send it one
+// byte at a time, like a server (or proxy) that trickles.
 class LoopbackEndpoint
 {
 public:
     using ReplyFor = std::function<std::string (const std::string& target)>;
 
-    explicit LoopbackEndpoint (ReplyFor replyFunction, bool holdReplies = false)
-        : replyFor (std::move (replyFunction)), held (holdReplies)
+    explicit LoopbackEndpoint (ReplyFor replyFunction, bool holdReplies = false,
+                               std::chrono::milliseconds pauseBetweenBytes = std::chrono::milliseconds (0))
+        : replyFor (std::move (replyFunction)), held (holdReplies), bytePause (pauseBetweenBytes)
     {
         listener = ::socket (AF_INET, SOCK_STREAM, 0);
         sockaddr_in address = loopback (0);
@@ -163,7 +165,15 @@ private:
         lock.unlock();
 
         const auto reply = replyFor (target);
-        ::send (connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+        if (bytePause.count() == 0)
+            ::send (connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+        else
+            for (size_t i = 0; i < reply.size() && ! isStopping(); ++i)
+            {
+                if (::send (connection, reply.data() + i, 1, MSG_NOSIGNAL) != 1)
+                    break;
+                std::this_thread::sleep_for (bytePause);
+            }
         ::close (connection);
     }
 
@@ -175,6 +185,7 @@ private:
     std::condition_variable changed;
     std::vector<std::string> requestLines;
     bool held;
+    std::chrono::milliseconds bytePause;
     bool stopping = false;
 };
 } // namespace morvane::test

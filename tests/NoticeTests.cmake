@@ -5,3 +5,10 @@ find_package(X11 REQUIRED)
 morvane_add_gtest(notice_tests USES_DISPLAY LanguageTests.cpp UpdateCheckTests.cpp AboutDialogTests.cpp WindowManagerAtoms.cpp
   SanitizerSuppressions.cpp)
 target_link_libraries(notice_tests PRIVATE X11::X11)
+
+# The update-check tests again under a proxy that a user's shell may name, with no exceptions for
+# loopback: their own endpoints must still be reached directly.
+add_test(NAME UpdateCheck.UnderTheUsersProxy COMMAND notice_tests --gtest_filter=UpdateCheck.*)
+set_tests_properties(UpdateCheck.UnderTheUsersProxy PROPERTIES
+  ENVIRONMENT "http_proxy=http://127.0.0.1:9;https_proxy=http://127.0.0.1:9;all_proxy=http://127.0.0.1:9;no_proxy=;NO_PROXY="
+  RESOURCE_LOCK x-display)

@@ -1,11 +1,17 @@
 #include "LoopbackEndpoint.h"
+#include "PluginProcessor.h"
+#include "ScopedEnvironment.h"
 #include "UpdateCheck.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iostream>
+
 namespace
 {
 using morvane::test::LoopbackEndpoint;
+using morvane::test::ScopedEnvironment;
 using namespace std::chrono_literals;
 using Flag = std::shared_ptr<std::atomic<bool>>;
 
@@ -37,6 +43,22 @@ bool finishedCheck (const std::string& url, bool flagBefore)
     EXPECT_TRUE (waitUntil ([&] { return flag.use_count() == 1; })) << "the check never finished";
     return flag->load();
 }
+
+// The loopback endpoints of these tests are reached directly, whatever proxy the environment names
+// for everything else (./run test names one on loopback; a user's shell may name a real one).
+struct LoopbackBypassesProxies : testing::Environment
+{
+    void SetUp() override
+    {
+        for (const char* name : { "no_proxy", "NO_PROXY" })
+        {
+            const char* old = std::getenv (name);
+            const std::string others = old != nullptr && *old != 0 ? std::string (old) + "," : "";
+            setenv (name, (others + "127.0.0.1,localhost").c_str(), 1);
+        }
+    }
+};
+const auto* const loopbackDirect = testing::AddGlobalTestEnvironment (new LoopbackBypassesProxies);
 
 std::string replyWithStatus (int status, const std::string& target)
 {
@@ -108,24 +130,87 @@ TEST (UpdateCheck, OwnerMayLeaveWhileTheReplyIsPending)
     EXPECT_TRUE (waitUntil ([&] { return worker.expired(); })) << "the late answer went nowhere and the worker ended";
 }
 
-// A host may unload the plug-in's code right after the processor goes, so no check may run on.
-TEST (UpdateCheck, CheckerWaitsForItsChecksWhenItGoes)
+// Each server accepts the check's connection and then keeps the checker waiting: silent, trickling
+// its headers a byte at a time, or holding back a 202 that it sends once released.
+struct StalledServer
 {
-    LoopbackEndpoint slowEndpoint ([] (const std::string&) { return LoopbackEndpoint::statusReply (202); }, true);
-    auto flag = std::make_shared<std::atomic<bool>> (false);
-    const std::weak_ptr<std::atomic<bool>> worker = flag;
-    std::thread answerLater;
+    const char* name;
+    bool hold;
+    std::chrono::milliseconds bytePause;
+    bool answersAfterwards;
+};
+constexpr StalledServer stalledServers[] = { { "silent", true, 0ms, false },
+                                             { "trickling", false, 100ms, false },
+                                             { "late 202", true, 0ms, true } };
+
+std::string trickledReply (const std::string&)
+{
+    return "HTTP/1.1 202 Accepted\r\nServer: trickle\r\nX-Padding: " + std::string (200, 'x')
+         + "\r\nContent-Length: 0\r\n\r\n";
+}
+
+size_t threadCount()
+{
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator ("/proc/self/task"))
+        count += entry.is_directory() ? 1 : 0;
+    return count;
+}
+
+// A host may unload the plug-in's code right after the processor goes, so its checks end with it,
+// at once, whatever the network is doing; a check cut short shows nothing, even if a 202 comes later.
+TEST (UpdateCheck, ProcessorGoesAtOnceWhileItsCheckIsStalled)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    for (const auto& server : stalledServers)
     {
-        UpdateChecker checker;
-        checker.start (std::move (flag), slowEndpoint.url (checkTarget));
-        ASSERT_TRUE (slowEndpoint.waitForRequests (1, timeout));
-        answerLater = std::thread (
-            [&]
-            {
-                std::this_thread::sleep_for (std::chrono::milliseconds (200));
-                slowEndpoint.release();
-            });
+        SCOPED_TRACE (server.name);
+        LoopbackEndpoint endpoint (trickledReply, server.hold, server.bytePause);
+        const auto threadsBefore = threadCount();
+        auto flag = std::make_shared<std::atomic<bool>> (false);
+
+        auto processor = std::make_unique<MorvaneAudioProcessor>();
+        processor->updateChecks.start (flag, endpoint.url (checkTarget));
+        ASSERT_TRUE (endpoint.waitForRequests (1, timeout));
+        std::this_thread::sleep_for (300ms); // the trickle is under way
+
+        const auto start = std::chrono::steady_clock::now();
+        processor.reset();
+        const auto took = std::chrono::steady_clock::now() - start;
+        const auto ms = std::chrono::duration_cast<std::chrono::microseconds> (took).count() / 1000.0;
+        EXPECT_LT (took, 200ms) << ms << " ms";
+        std::cout << server.name << " server: the processor went in " << ms << " ms\n";
+        EXPECT_EQ (flag.use_count(), 1) << "the worker still holds the flag";
+        EXPECT_EQ (threadCount(), threadsBefore) << "a thread outlived the processor";
+
+        if (server.answersAfterwards)
+        {
+            endpoint.release();
+            std::this_thread::sleep_for (300ms);
+        }
+        EXPECT_FALSE (flag->load()) << "a check cut short changed the flag";
     }
-    EXPECT_TRUE (worker.expired()) << "the checker returned before its check ended";
-    answerLater.join();
+}
+
+// The tests reach only loopback: ./run test names a proxy on loopback for everything else, which the
+// check honours like any program on the machine.
+TEST (UpdateCheck, MakersHostIsAskedThroughTheProxyTheEnvironmentNames)
+{
+    LoopbackEndpoint proxy ([] (const std::string&) { return LoopbackEndpoint::statusReply (403); });
+    const ScopedEnvironment environment ({ { "https_proxy", proxy.url ("") }, { "HTTPS_PROXY", proxy.url ("") } });
+
+    EXPECT_FALSE (finishedCheck (updateCheckUrl().toStdString(), false));
+    ASSERT_EQ (proxy.receivedRequestLines().size(), 1u);
+    EXPECT_EQ (proxy.receivedRequestLines()[0], "CONNECT " MORVANE_UPDATE_HOST ":443 HTTP/1.1");
+}
+
+// Whatever proxy the environment names, the checks of these tests go straight to loopback (ctest
+// also runs these tests under a proxy with an empty no_proxy, as a user's shell may have them).
+TEST (UpdateCheck, LoopbackChecksNeverGoThroughAProxy)
+{
+    const auto deadProxy = "http://127.0.0.1:" + std::to_string (LoopbackEndpoint::closedPort());
+    const ScopedEnvironment environment (
+        { { "http_proxy", deadProxy }, { "https_proxy", deadProxy }, { "all_proxy", deadProxy } });
+    LoopbackEndpoint endpoint ([] (const std::string&) { return LoopbackEndpoint::statusReply (202); });
+    EXPECT_TRUE (finishedCheck (endpoint.url (checkTarget), false));
 }
