@@ -1,53 +1,41 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <clocale>
 #include <cstdlib>
 #include <string>
 
 namespace morvane::test
 {
-// Adopts a locale whose decimal separator is a comma for the whole process, the way Qt and GTK
-// hosts adopt the user's locale at start-up, and puts the previous one back afterwards. The build
-// makes the locale in its own tree (MORVANE_TEST_LOCALE_DIR), so nothing on the machine changes.
-class CommaDecimalLocale
+// A locale whose decimal separator is a comma. The build makes it in its own tree
+// (MORVANE_TEST_LOCALE_DIR) with localedef, so nothing on the machine changes.
+inline constexpr auto commaDecimalLocale = "de_DE.UTF-8";
+
+inline std::string whyNoCommaDecimalLocale()
+{
+    return std::string ("the locale ") + commaDecimalLocale
+         + " is not in " MORVANE_TEST_LOCALE_DIR " (the build makes it with localedef from Debian's locales package)";
+}
+
+// Sets the locale of the whole process, the way Qt and GTK hosts adopt the user's locale at
+// start-up, and puts the previous one back when it goes.
+class ScopedProcessLocale
 {
 public:
-    CommaDecimalLocale()
+    explicit ScopedProcessLocale (const char* name) : previous (std::setlocale (LC_ALL, nullptr))
     {
-        previous = std::setlocale (LC_ALL, nullptr);
-        const char* oldPath = std::getenv ("LOCPATH");
-        previousPath = oldPath != nullptr ? oldPath : "";
-        hadPath = oldPath != nullptr;
-        setenv ("LOCPATH", MORVANE_TEST_LOCALE_DIR, 1);
-        adopted = std::setlocale (LC_ALL, name) != nullptr && *std::localeconv()->decimal_point == ',';
+        setenv ("LOCPATH", MORVANE_TEST_LOCALE_DIR, 0);
+        adopted = std::setlocale (LC_ALL, name) != nullptr;
     }
 
-    ~CommaDecimalLocale()
-    {
-        std::setlocale (LC_ALL, previous.c_str());
-        if (hadPath)
-            setenv ("LOCPATH", previousPath.c_str(), 1);
-        else
-            unsetenv ("LOCPATH");
-    }
+    ~ScopedProcessLocale() { std::setlocale (LC_ALL, previous.c_str()); }
 
-    CommaDecimalLocale (const CommaDecimalLocale&) = delete;
-    CommaDecimalLocale& operator= (const CommaDecimalLocale&) = delete;
+    ScopedProcessLocale (const ScopedProcessLocale&) = delete;
+    ScopedProcessLocale& operator= (const ScopedProcessLocale&) = delete;
 
     bool isAdopted() const noexcept { return adopted; }
-    static std::string whyNot()
-    {
-        return std::string ("the locale ") + name
-             + " could not be made in " MORVANE_TEST_LOCALE_DIR
-               " (localedef and Debian's locales package make it at configure time)";
-    }
-
-    static constexpr auto name = "de_DE.UTF-8";
 
 private:
-    std::string previous, previousPath;
-    bool hadPath = false, adopted = false;
+    std::string previous;
+    bool adopted = false;
 };
 } // namespace morvane::test

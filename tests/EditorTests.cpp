@@ -1,5 +1,6 @@
 // The window in-process: layout, the 50 ms refresh, the intro, clicks and drags, and the composed
 // background. Tests that need the window on screen use the X server ./run test provides.
+#include "CommaDecimalLocale.h"
 #include "ImageCatalogue.h"
 #include "PluginEditor.h"
 #include "TestSupport.h"
@@ -338,6 +339,9 @@ TEST_F (EditorFixture, ReadoutsAreRightAlignedWithANarrowDecimalPoint)
         { 10.0, { { 1, 16 }, { 0, 32 }, { point, 42 }, { 0, 54 } } },
         { std::nextafter (5.25, 0.0), { { 5, 32 }, { point, 42 }, { 2, 54 } } },
         { std::nextafter (5.25, 10.0), { { 5, 32 }, { point, 42 }, { 3, 54 } } },
+        // Only a host writing not-a-number into a parameter gets one here; no digit stands for it.
+        { std::numeric_limits<double>::quiet_NaN(), {} },
+        { std::numeric_limits<double>::infinity(), {} },
     };
     for (const auto& row : rows)
     {
@@ -348,6 +352,31 @@ TEST_F (EditorFixture, ReadoutsAreRightAlignedWithANarrowDecimalPoint)
         }
         EXPECT_TRUE (sameRegion (actual, expectedReadout (201, row.glyphs), { 0, 0, 480, 640 })) << row.value;
     }
+}
+
+// A host that adopted a locale writing "50,0" once made the read-outs draw 5000.
+TEST_F (EditorFixture, ReadoutsDrawTheSameInEveryLocale)
+{
+    const double values[] = { 100.0, 50.0, 12.3, 10.0, 5.25, 0.0 };
+    auto draw = [this] (double value)
+    {
+        auto image = blankWindowImage();
+        juce::Graphics g (image);
+        editor.setNumberDisplay (g, 112, 406, true, 5, value);
+        return image;
+    };
+
+    std::vector<juce::Image> inC;
+    {
+        const ScopedProcessLocale locale ("C");
+        for (double value : values)
+            inC.push_back (draw (value));
+    }
+    const ScopedProcessLocale locale (commaDecimalLocale);
+    if (! locale.isAdopted())
+        GTEST_SKIP() << whyNoCommaDecimalLocale();
+    for (size_t i = 0; i < std::size (values); ++i)
+        EXPECT_TRUE (sameRegion (draw (values[i]), inC[i], { 0, 0, 480, 640 })) << values[i];
 }
 
 TEST_F (EditorFixture, DialsShowTheFrameOfValueTimesElevenTruncated)

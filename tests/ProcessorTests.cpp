@@ -1,8 +1,11 @@
 // The processor as a host sees it: buses, programs, parameters, and block processing around the
 // engine (MIDI keys, Enable, conversion to and from double precision).
+#include "CommaDecimalLocale.h"
 #include "TestSupport.h"
 
+#include <clocale>
 #include <cmath>
+#include <limits>
 
 using namespace morvane::test;
 
@@ -111,8 +114,17 @@ TEST_F (ProcessorFixture, ContinuousValuesSnapToThousandthsButShowHundredths)
 
 TEST_F (ProcessorFixture, KeyIndexRoundsHalvesToEven)
 {
-    const std::pair<float, int> rows[] = { { 0.0f, 0 },  { 0.5f, 6 },  { 1.0f, 11 },
-                                           { 0.04f, 0 }, { 0.05f, 1 }, { 0.8f, 9 } };
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    // A host can write not-a-number or infinity into the parameter; they map to defined keys.
+    const std::pair<float, int> rows[] = { { 0.0f, 0 },
+                                           { 0.5f, 6 },
+                                           { 1.0f, 11 },
+                                           { 0.04f, 0 },
+                                           { 0.05f, 1 },
+                                           { 0.8f, 9 },
+                                           { std::numeric_limits<float>::quiet_NaN(), 0 },
+                                           { infinity, 11 },
+                                           { -infinity, 0 } };
     for (auto [value, index] : rows)
         EXPECT_EQ (MorvaneAudioProcessor::keyIndexForValue (value), index) << value;
     for (int k = 0; k < 12; ++k)
@@ -278,7 +290,8 @@ TEST_F (ProcessorFixture, ProcessedOutputHasNoSubnormalsWhileUntouchedAudioKeeps
     juce::AudioBuffer<float> audio (2, 4800);
     for (int i = 0; i < audio.getNumSamples(); ++i)
         for (int c = 0; c < 2; ++c)
-            audio.setSample (c, i, (float) (i % 3 - 1) * 3.0e-39f * (float) (1 + i % 7)); // subnormal and tiny normal floats
+            audio.setSample (c, i,
+                             (float) (i % 3 - 1) * 3.0e-39f * (float) (1 + i % 7)); // subnormal and tiny normal floats
     const auto input = audio;
     process (audio);
     for (int c = 0; c < 2; ++c)
@@ -310,4 +323,56 @@ TEST_F (ProcessorFixture, NonFiniteInputNeverReachesTheOutput)
         for (int i = 0; i < audio.getNumSamples(); ++i)
             ASSERT_TRUE (std::isfinite (audio.getSample (c, i))) << c << ' ' << i;
     EXPECT_TRUE (std::isfinite (processor.meterLevel.load()));
+}
+
+// Qt and GTK hosts adopt the user's locale for the whole process; the parameters' texts, the
+// parsing of typed values and the saved state read the same in a locale that writes "0,5".
+TEST_F (ProcessorFixture, TextsAndSavedStateAreTheSameInEveryLocale)
+{
+    *processor.enableParam = false;
+    processor.levelParam->setValueNotifyingHost (0.123f);
+    processor.driveParam->setValueNotifyingHost (0.75f);
+    processor.keyParam->setValueNotifyingHost (0.001f);
+
+    struct Readings
+    {
+        std::vector<juce::String> texts;
+        std::vector<float> typed;
+        juce::MemoryBlock state;
+        std::vector<float> restored;
+    };
+    auto read = [this]
+    {
+        Readings readings;
+        for (auto* parameter : processor.getParameters())
+        {
+            readings.texts.push_back (parameter->getCurrentValueAsText());
+            readings.texts.push_back (parameter->getText (0.25f, 1024));
+            readings.typed.push_back (parameter->getValueForText ("0.25"));
+        }
+        processor.getStateInformation (readings.state);
+        MorvaneAudioProcessor restored;
+        restored.setStateInformation (readings.state.getData(), (int) readings.state.getSize());
+        for (auto* parameter : restored.getParameters())
+            readings.restored.push_back (parameter->getValue());
+        return readings;
+    };
+
+    Readings inC;
+    {
+        const ScopedProcessLocale locale ("C");
+        inC = read();
+    }
+    const ScopedProcessLocale locale (commaDecimalLocale);
+    if (! locale.isAdopted())
+        GTEST_SKIP() << whyNoCommaDecimalLocale();
+    ASSERT_EQ (*std::localeconv()->decimal_point, ',');
+    const auto inComma = read();
+
+    EXPECT_EQ (inC.texts[2], "0.12");
+    EXPECT_EQ (inC.typed[1], 0.25f);
+    EXPECT_EQ (inComma.texts, inC.texts);
+    EXPECT_EQ (inComma.typed, inC.typed);
+    EXPECT_EQ (inComma.state, inC.state) << inComma.state.toString();
+    EXPECT_EQ (inComma.restored, inC.restored);
 }

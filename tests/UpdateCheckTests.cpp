@@ -177,7 +177,7 @@ TEST (UpdateCheck, ProcessorGoesAtOnceWhileItsCheckIsStalled)
         const auto start = std::chrono::steady_clock::now();
         processor.reset();
         const auto took = std::chrono::steady_clock::now() - start;
-        const auto ms = std::chrono::duration_cast<std::chrono::microseconds> (took).count() / 1000.0;
+        const auto ms = std::chrono::duration<double, std::milli> (took).count();
         EXPECT_LT (took, 200ms) << ms << " ms";
         std::cout << server.name << " server: the processor went in " << ms << " ms\n";
         EXPECT_EQ (flag.use_count(), 1) << "the worker still holds the flag";
