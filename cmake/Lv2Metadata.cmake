@@ -14,8 +14,10 @@ function(replace_once file old new)
   file(WRITE "${file}" "${text}")
 endfunction()
 
-# doap:name, doap:maintainer and doap:release describe a project.
-replace_once("${BUNDLE}/dsp.ttl" "\ta lv2:Plugin ;\n" "\ta lv2:Plugin , doap:Project ;\n")
+# doap:name, doap:maintainer and doap:release describe a project. Hosts file the plug-in under its
+# LV2 class: it changes the balance of the low end (a sub-bass under a high-passed signal), which
+# the LV2 classes call an equaliser.
+replace_once("${BUNDLE}/dsp.ttl" "\ta lv2:Plugin ;\n" "\ta lv2:EQPlugin , doap:Project ;\n")
 
 # A mailbox is a mailto: address; without the scheme it reads as a file inside the bundle.
 replace_once("${BUNDLE}/dsp.ttl" "\t\tfoaf:mbox <" "\t\tfoaf:mbox <mailto:")
@@ -33,10 +35,8 @@ replace_once("${BUNDLE}/dsp.ttl" "\tlv2:portProperty lv2:enumeration , lv2:toggl
 replace_once("${BUNDLE}/ui.ttl" "\t\topts:interface ,\n\t\tui:noUserResize ,\n" "\t\topts:interface ,\n")
 replace_once("${BUNDLE}/ui.ttl" "\t\tui:noUserResize ,\n\t\topts:interface ,\n" "\t\tui:noUserResize ,\n")
 
-# The preset of the one program stores the program number under a property of ours, which the
-# vocabularies cannot know about unless we declare it.
-file(APPEND "${BUNDLE}/manifest.ttl"
-  "<${PLUGIN_URI}:Program>\n"
-  "\ta <http://www.w3.org/1999/02/22-rdf-syntax-ns#Property> ;\n"
-  "\trdfs:label \"Program\" ;\n"
-  "\trdfs:comment \"Index of the plug-in's program that a preset selects.\" .\n")
+# The framework lists the one program as a preset without a name, which hosts show as an empty
+# entry and which selects nothing (there is only the one program). LV2 hosts get no such preset.
+replace_once("${BUNDLE}/manifest.ttl"
+  "<${PLUGIN_URI}:preset1>\n\ta pset:Preset ;\n\tlv2:appliesTo <${PLUGIN_URI}> ;\n\trdfs:label \"\" ;\n\tstate:state [ <${PLUGIN_URI}:Program> \"0\"^^xsd:int ; ] .\n"
+  "")

@@ -61,13 +61,13 @@ target_link_libraries(Morvane
 target_include_directories(Morvane_VST3 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/source/vst2compat)
 
 # Debian's framework falls back to the product name as the LV2 URI before the generated header can
-# give ours, so the LV2 client is handed it directly. Our entry point lets hosts that give the
-# largest block without announcing bounded blocks load the plug-in; the framework's own entry point
-# is renamed while its LV2 client compiles.
+# give ours, so the LV2 client is handed it directly. Our entry points (source/Lv2Entry.cpp) wrap the
+# framework's, which are renamed while its LV2 client compiles.
 target_sources(Morvane_LV2 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/source/Lv2Entry.cpp)
 target_compile_definitions(Morvane_LV2 PRIVATE
   JucePlugin_LV2URI="${MORVANE_LV2_URI}"
-  lv2_descriptor=juceLv2Descriptor)
+  lv2_descriptor=juceLv2Descriptor
+  lv2ui_descriptor=juceLv2uiDescriptor)
 add_custom_command(TARGET Morvane_LV2 POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DBUNDLE=$<TARGET_FILE_DIR:Morvane_LV2> -DPLUGIN_URI=${MORVANE_LV2_URI}
           -P ${CMAKE_CURRENT_LIST_DIR}/Lv2Metadata.cmake

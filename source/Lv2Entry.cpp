@@ -1,62 +1,288 @@
-// The bundle's LV2 entry point. The framework's LV2 client refuses to start unless the host
-// announces bounded block lengths, although all it uses is the largest block, which it reads from
-// the host's options and still refuses to start without. File renderers such as lv2file give that
-// option without the announcement. This entry forwards to the framework's descriptor (whose entry
-// point the build renames) and adds the announcement before the framework looks for it.
+// The bundle's LV2 entry point, wrapped around the framework's descriptor (whose entry point the build
+// renames) for two things the framework's LV2 client leaves out:
+// - It refuses to start unless the host announces bounded block lengths, although all it uses is the
+//   largest block, which it reads from the host's options. File renderers such as lv2file give that
+//   option without the announcement, so the announcement is added before the framework looks for it.
+// - It never answers patch:Get, with which hosts and their generic controls (jalv at start-up,
+//   Ardour for its controls and automation lanes) learn the parameters' values. The answers go out
+//   on the notify port as patch:Set messages, after whatever the framework wrote there.
+#include "PluginProcessor.h"
+
+#include <lv2/atom/forge.h>
+#include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
+#include <lv2/patch/patch.h>
+#include <lv2/state/state.h>
+#include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 
 #undef lv2_descriptor
+#undef lv2ui_descriptor
 
+#include <array>
+#include <bitset>
 #include <cstring>
 #include <vector>
 
 extern "C" const LV2_Descriptor* juceLv2Descriptor (uint32_t index);
+extern "C" const LV2UI_Descriptor* juceLv2uiDescriptor (uint32_t index);
 
 namespace
 {
+constexpr auto instanceAccessUri = "http://lv2plug.in/ns/ext/instance-access";
 const LV2_Feature boundedBlockLength { LV2_BUF_SIZE__boundedBlockLength, nullptr };
 
-bool hasFeature (const LV2_Feature* const* features, const char* uri)
+const LV2_Descriptor& framework()
+{
+    return *juceLv2Descriptor (0);
+}
+
+const LV2_Feature* findFeature (const LV2_Feature* const* features, const char* uri)
 {
     for (auto* feature = features; feature != nullptr && *feature != nullptr; ++feature)
         if (std::strcmp ((*feature)->URI, uri) == 0)
-            return true;
-    return false;
+            return *feature;
+    return nullptr;
 }
 
-std::vector<const LV2_Feature*> withBoundedBlockLength (const LV2_Feature* const* features)
+// The host's features with one of them replaced, or added when the host did not give it.
+std::vector<const LV2_Feature*> withFeature (const LV2_Feature* const* features, const LV2_Feature& replacement)
 {
-    std::vector<const LV2_Feature*> extended;
+    std::vector<const LV2_Feature*> result;
     for (auto* feature = features; feature != nullptr && *feature != nullptr; ++feature)
-        extended.push_back (*feature);
-    extended.push_back (&boundedBlockLength);
-    extended.push_back (nullptr);
-    return extended;
+        if (std::strcmp ((*feature)->URI, replacement.URI) != 0)
+            result.push_back (*feature);
+    result.push_back (&replacement);
+    result.push_back (nullptr);
+    return result;
+}
+
+// One plug-in instance as the host sees it: the framework's instance, and what answering patch:Get
+// needs, all set up before the first run so that run allocates nothing.
+class Instance
+{
+public:
+    static constexpr size_t numParameters = 5;
+
+    Instance (LV2_Handle frameworkInstance, MorvaneAudioProcessor& processorToAsk, const LV2_URID_Map& map)
+        : handle (frameworkInstance), processor (processorToAsk),
+          eventInputPort ((uint32_t) (processor.getTotalNumInputChannels() + processor.getTotalNumOutputChannels())),
+          sequenceType (map.map (map.handle, LV2_ATOM__Sequence)), objectType (map.map (map.handle, LV2_ATOM__Object)),
+          blankType (map.map (map.handle, LV2_ATOM__Blank)), getType (map.map (map.handle, LV2_PATCH__Get)),
+          setType (map.map (map.handle, LV2_PATCH__Set)), propertyKey (map.map (map.handle, LV2_PATCH__property)),
+          valueKey (map.map (map.handle, LV2_PATCH__value))
+    {
+        lv2_atom_forge_init (&forge, const_cast<LV2_URID_Map*> (&map));
+        const auto& parameters = processor.getParameters();
+        for (size_t i = 0; i < numParameters; ++i)
+        {
+            ranged[i] = dynamic_cast<juce::RangedAudioParameter*> (parameters[(int) i]);
+            const auto uri = juce::String (JucePlugin_LV2URI) + ":" + ranged[i]->getParameterID();
+            properties[i] = map.map (map.handle, uri.toRawUTF8());
+        }
+    }
+
+    LV2_Handle frameworkHandle() const noexcept { return handle; }
+
+    void connect (uint32_t port, void* data)
+    {
+        if (port == eventInputPort)
+            input = static_cast<const LV2_Atom_Sequence*> (data);
+        else if (port == eventInputPort + 1)
+            output = static_cast<LV2_Atom_Sequence*> (data);
+        framework().connect_port (handle, port, data);
+    }
+
+    void run (uint32_t numSamples)
+    {
+        // Before the framework writes its messages, the output's size is the room the host gave.
+        const uint32_t room = output != nullptr ? output->atom.size : 0;
+        const auto asked = askedParameters();
+        framework().run (handle, numSamples);
+        if (asked.any() && output != nullptr)
+            answer (asked, room);
+    }
+
+private:
+    std::bitset<numParameters> askedParameters() const
+    {
+        std::bitset<numParameters> asked;
+        if (input == nullptr || input->atom.type != sequenceType)
+            return asked;
+
+        for (auto* event = lv2_atom_sequence_begin (&input->body);
+             ! lv2_atom_sequence_is_end (&input->body, input->atom.size, event); event = lv2_atom_sequence_next (event))
+        {
+            if (event->body.type != objectType && event->body.type != blankType)
+                continue;
+            const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+            if (object->body.otype != getType)
+                continue;
+
+            const LV2_Atom* property = nullptr;
+            lv2_atom_object_get (object, propertyKey, &property, 0);
+            if (property == nullptr)
+                asked.set();
+            else if (property->type == forge.URID)
+                for (size_t i = 0; i < numParameters; ++i)
+                    if (reinterpret_cast<const LV2_Atom_URID*> (property)->body == properties[i])
+                        asked.set (i);
+        }
+        return asked;
+    }
+
+    // Appends one patch:Set per parameter asked for, stamped with the time of the last message the
+    // framework wrote so the sequence stays in order, as far as the room allows.
+    void answer (std::bitset<numParameters> asked, uint32_t room)
+    {
+        int64_t time = 0;
+        for (auto* event = lv2_atom_sequence_begin (&output->body);
+             ! lv2_atom_sequence_is_end (&output->body, output->atom.size, event);
+             event = lv2_atom_sequence_next (event))
+            time = event->time.frames;
+
+        const uint32_t used = lv2_atom_pad_size (output->atom.size);
+        // Like the framework, the room is taken to include the sequence's own header.
+        if (room < sizeof (LV2_Atom) + used)
+            return;
+        auto* end = reinterpret_cast<uint8_t*> (LV2_ATOM_BODY (output)) + used;
+        lv2_atom_forge_set_buffer (&forge, end, room - sizeof (LV2_Atom) - used);
+
+        uint32_t written = 0;
+        for (size_t i = 0; i < numParameters; ++i)
+        {
+            if (! asked.test (i))
+                continue;
+            LV2_Atom_Forge_Frame frame;
+            const bool fits = lv2_atom_forge_frame_time (&forge, time)
+                           && lv2_atom_forge_object (&forge, &frame, 0, setType)
+                           && lv2_atom_forge_key (&forge, propertyKey) && lv2_atom_forge_urid (&forge, properties[i])
+                           && lv2_atom_forge_key (&forge, valueKey)
+                           && lv2_atom_forge_float (&forge, ranged[i]->convertFrom0to1 (ranged[i]->getValue()));
+            if (! fits)
+                break;
+            lv2_atom_forge_pop (&forge, &frame);
+            written = forge.offset;
+        }
+        output->atom.size = used + written;
+    }
+
+    const LV2_Handle handle;
+    MorvaneAudioProcessor& processor;
+    const uint32_t eventInputPort;
+    const LV2_URID sequenceType, objectType, blankType, getType, setType, propertyKey, valueKey;
+    LV2_Atom_Forge forge {};
+    std::array<juce::RangedAudioParameter*, numParameters> ranged {};
+    std::array<LV2_URID, numParameters> properties {};
+    const LV2_Atom_Sequence* input = nullptr;
+    LV2_Atom_Sequence* output = nullptr;
+};
+
+Instance& instanceOf (LV2_Handle handle)
+{
+    return *static_cast<Instance*> (handle);
 }
 
 LV2_Handle instantiate (const LV2_Descriptor*, double sampleRate, const char* bundlePath,
                         const LV2_Feature* const* features)
 {
-    const auto* framework = juceLv2Descriptor (0);
-    if (hasFeature (features, LV2_BUF_SIZE__boundedBlockLength))
-        return framework->instantiate (framework, sampleRate, bundlePath, features);
-    return framework->instantiate (framework, sampleRate, bundlePath, withBoundedBlockLength (features).data());
+    const auto* mapFeature = findFeature (features, LV2_URID__map);
+    if (mapFeature == nullptr)
+        return nullptr;
+
+    const auto frameworkFeatures = findFeature (features, LV2_BUF_SIZE__boundedBlockLength) != nullptr
+                                     ? std::vector<const LV2_Feature*>()
+                                     : withFeature (features, boundedBlockLength);
+    const auto handle = framework().instantiate (&framework(), sampleRate, bundlePath,
+                                                 frameworkFeatures.empty() ? features : frameworkFeatures.data());
+    auto* processor = MorvaneAudioProcessor::lastCreatedOnThisThread();
+    if (handle == nullptr || processor == nullptr)
+    {
+        if (handle != nullptr)
+            framework().cleanup (handle);
+        return nullptr;
+    }
+    return new Instance (handle, *processor, *static_cast<const LV2_URID_Map*> (mapFeature->data));
 }
 
-LV2_Descriptor withOwnInstantiate (const LV2_Descriptor& framework)
+// The framework's state interface and window take its own instance, not ours.
+LV2_State_Status saveState (LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle state, uint32_t flags,
+                            const LV2_Feature* const* features)
 {
-    auto descriptor = framework;
+    const auto* frameworkState =
+        static_cast<const LV2_State_Interface*> (framework().extension_data (LV2_STATE__interface));
+    return frameworkState->save (instanceOf (handle).frameworkHandle(), store, state, flags, features);
+}
+
+LV2_State_Status restoreState (LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle state,
+                               uint32_t flags, const LV2_Feature* const* features)
+{
+    const auto* frameworkState =
+        static_cast<const LV2_State_Interface*> (framework().extension_data (LV2_STATE__interface));
+    return frameworkState->restore (instanceOf (handle).frameworkHandle(), retrieve, state, flags, features);
+}
+
+const void* extensionData (const char* uri)
+{
+    static const LV2_State_Interface stateInterface { saveState, restoreState };
+    if (std::strcmp (uri, LV2_STATE__interface) == 0)
+        return &stateInterface;
+    return framework().extension_data (uri);
+}
+
+LV2_Descriptor makeDescriptor()
+{
+    auto descriptor = framework();
     descriptor.instantiate = instantiate;
+    descriptor.connect_port = [] (LV2_Handle handle, uint32_t port, void* data)
+    { instanceOf (handle).connect (port, data); };
+    descriptor.activate = [] (LV2_Handle handle) { framework().activate (instanceOf (handle).frameworkHandle()); };
+    descriptor.run = [] (LV2_Handle handle, uint32_t numSamples) { instanceOf (handle).run (numSamples); };
+    descriptor.deactivate = [] (LV2_Handle handle) { framework().deactivate (instanceOf (handle).frameworkHandle()); };
+    descriptor.cleanup = [] (LV2_Handle handle)
+    {
+        framework().cleanup (instanceOf (handle).frameworkHandle());
+        delete &instanceOf (handle);
+    };
+    descriptor.extension_data = extensionData;
     return descriptor;
+}
+
+// The window reaches the plug-in through instance access, which must hand it the framework's instance.
+LV2UI_Handle instantiateUi (const LV2UI_Descriptor* descriptor, const char* pluginUri, const char* bundlePath,
+                            LV2UI_Write_Function write, LV2UI_Controller controller, LV2UI_Widget* widget,
+                            const LV2_Feature* const* features)
+{
+    const auto* frameworkUi = juceLv2uiDescriptor (0);
+    const auto* access = findFeature (features, instanceAccessUri);
+    if (access == nullptr || access->data == nullptr)
+        return frameworkUi->instantiate (descriptor, pluginUri, bundlePath, write, controller, widget, features);
+
+    const LV2_Feature frameworkAccess { instanceAccessUri, instanceOf (access->data).frameworkHandle() };
+    return frameworkUi->instantiate (descriptor, pluginUri, bundlePath, write, controller, widget,
+                                     withFeature (features, frameworkAccess).data());
 }
 } // namespace
 
 extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
 {
-    const auto* framework = juceLv2Descriptor (index);
-    if (framework == nullptr)
+    if (index != 0 || juceLv2Descriptor (0) == nullptr)
         return nullptr;
-    static const LV2_Descriptor descriptor = withOwnInstantiate (*framework);
+    static const LV2_Descriptor descriptor = makeDescriptor();
+    return &descriptor;
+}
+
+extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
+{
+    const auto* frameworkUi = juceLv2uiDescriptor (index);
+    if (frameworkUi == nullptr)
+        return nullptr;
+    static const LV2UI_Descriptor descriptor = [frameworkUi]
+    {
+        auto ui = *frameworkUi;
+        ui.instantiate = instantiateUi;
+        return ui;
+    }();
     return &descriptor;
 }

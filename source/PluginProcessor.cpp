@@ -30,6 +30,8 @@ bool approximatelyEqual (float a, float b) noexcept
         || difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
 }
 
+thread_local MorvaneAudioProcessor* lastCreated = nullptr;
+
 bool isNoteOnWithVelocity (const juce::MidiMessageMetadata& event) noexcept
 {
     return event.numBytes >= 3 && (event.data[0] & 0xf0) == 0x90 && event.data[2] != 0;
@@ -90,9 +92,19 @@ MorvaneAudioProcessor::MorvaneAudioProcessor()
     driveParam = addContinuousParameter (ParameterIds::drive, "Drive", 0.0f);
     hpfParam = addContinuousParameter (ParameterIds::hpf, "HPF", 0.0f);
     keyParam = addContinuousParameter (ParameterIds::key, "Key", 0.8f);
+    lastCreated = this;
 }
 
-MorvaneAudioProcessor::~MorvaneAudioProcessor() = default;
+MorvaneAudioProcessor::~MorvaneAudioProcessor()
+{
+    if (lastCreated == this)
+        lastCreated = nullptr;
+}
+
+MorvaneAudioProcessor* MorvaneAudioProcessor::lastCreatedOnThisThread() noexcept
+{
+    return lastCreated;
+}
 
 juce::AudioParameterFloat* MorvaneAudioProcessor::addContinuousParameter (const juce::String& id,
                                                                           const juce::String& name, float defaultValue)

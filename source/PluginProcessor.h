@@ -54,6 +54,9 @@ public:
     // Assigns like the parameter's own assignment would if it compared approximately: nothing
     // happens (and no host is notified) when the new value is within float rounding of the old one.
     static void assignApproximately (juce::AudioParameterFloat& parameter, float newValue);
+    // The processor most recently made on the calling thread: a format's entry point that wraps the
+    // framework's finds the instance the framework just made for it.
+    static MorvaneAudioProcessor* lastCreatedOnThisThread() noexcept;
 
     juce::AudioParameterBool* enableParam = nullptr;
     juce::AudioParameterFloat* levelParam = nullptr;

@@ -189,6 +189,61 @@ void Instance::noteOn (int pitch, int frame)
         });
 }
 
+void Instance::requestValues (const juce::String& parameterId)
+{
+    const auto property = parameterId.isEmpty() ? 0 : urids.map ((uri + ":" + parameterId).toRawUTF8());
+    pending.push_back (
+        [this, property] (LV2_Atom_Forge& forge)
+        {
+            lv2_atom_forge_frame_time (&forge, 0);
+            LV2_Atom_Forge_Frame frame;
+            lv2_atom_forge_object (&forge, &frame, 0, urids.map (LV2_PATCH__Get));
+            if (property != 0)
+            {
+                lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__property));
+                lv2_atom_forge_urid (&forge, property);
+            }
+            lv2_atom_forge_pop (&forge, &frame);
+        });
+}
+
+std::vector<std::pair<juce::String, float>> Instance::takeReportedValues()
+{
+    return std::exchange (reported, {});
+}
+
+void Instance::collectReportedValues()
+{
+    const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*> (atomOut.data());
+    if (sequence->atom.type != urids.map (LV2_ATOM__Sequence))
+        return;
+
+    const auto prefix = uri + ":";
+    int64_t previousTime = 0;
+    for (auto* event = lv2_atom_sequence_begin (&sequence->body);
+         ! lv2_atom_sequence_is_end (&sequence->body, sequence->atom.size, event);
+         event = lv2_atom_sequence_next (event))
+    {
+        if (event->time.frames < previousTime)
+            throw std::runtime_error ("the notify port's messages are out of order");
+        previousTime = event->time.frames;
+        if (event->body.type != urids.map (LV2_ATOM__Object))
+            continue;
+        const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+        if (object->body.otype != urids.map (LV2_PATCH__Set))
+            continue;
+        const LV2_Atom* property = nullptr;
+        const LV2_Atom* value = nullptr;
+        lv2_atom_object_get (object, urids.map (LV2_PATCH__property), &property, urids.map (LV2_PATCH__value), &value,
+                             0);
+        if (property == nullptr || value == nullptr || value->type != urids.map (LV2_ATOM__Float))
+            continue;
+        const juce::String name (urids.unmap (reinterpret_cast<const LV2_Atom_URID*> (property)->body));
+        reported.emplace_back (name.fromFirstOccurrenceOf (prefix, false, false),
+                               reinterpret_cast<const LV2_Atom_Float*> (value)->body);
+    }
+}
+
 void Instance::writePendingMessages()
 {
     LV2_Atom_Forge forge;
@@ -217,6 +272,7 @@ void Instance::runBlock (const juce::AudioBuffer<float>& input, juce::AudioBuffe
     for (size_t channel = 0; channel < audioOutputs.size(); ++channel)
         lilv_instance_connect_port (instance, audioOutputs[channel], output.getWritePointer ((int) channel, start));
     lilv_instance_run (instance, (uint32_t) numSamples);
+    collectReportedValues();
 }
 
 juce::AudioBuffer<float> Instance::process (const juce::AudioBuffer<float>& input)

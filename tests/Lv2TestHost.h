@@ -67,6 +67,12 @@ public:
     // parameter's own units.
     void setParameter (const juce::String& parameterId, float value);
     void noteOn (int pitch, int frame);
+    // Queued for the next block: a patch:Get for one parameter, or for all of them without an id.
+    void requestValues (const juce::String& parameterId = {});
+
+    // The values the plug-in reported on its notify port (patch:Set) since the last call, in order,
+    // by parameter id.
+    std::vector<std::pair<juce::String, float>> takeReportedValues();
 
     // Runs the input through in blocks of the largest size, queued messages in the first block.
     juce::AudioBuffer<float> process (const juce::AudioBuffer<float>& input);
@@ -88,6 +94,7 @@ private:
     void connectPorts();
     void writePendingMessages();
     void runBlock (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, int start, int numSamples);
+    void collectReportedValues();
     const LV2_State_Interface& stateInterface() const;
     juce::String stateKey() const;
 
@@ -113,6 +120,7 @@ private:
     std::map<std::string, float> controlInputs;
     float latency = 0.0f;
     std::map<uint32_t, StoredProperty> stored;
+    std::vector<std::pair<juce::String, float>> reported;
 
     JUCE_DECLARE_NON_COPYABLE (Instance)
 };

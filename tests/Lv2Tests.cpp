@@ -262,6 +262,60 @@ TEST_F (Lv2Plugin, NoteOnSelectsTheKeyAsInTheVst3)
     EXPECT_EQ (MorvaneAudioProcessor::keyIndexForValue (reference.processor.keyParam->get()), 4);
 }
 
+using Values = std::vector<std::pair<juce::String, float>>;
+
+// The five values as a host should learn them: in the parameters' order, in their own units.
+Values valuesOf (MorvaneAudioProcessor& processor)
+{
+    Values values;
+    for (auto* parameter : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        values.emplace_back (ranged->getParameterID(), ranged->convertFrom0to1 (ranged->getValue()));
+    }
+    return values;
+}
+
+// Hosts learn the values with patch:Get (jalv at start-up, Ardour for its generic controls).
+TEST_F (Lv2Plugin, AnswersPatchGetWithTheValuesAskedFor)
+{
+    const std::vector<Setting> settings = { { "mvLevel", "Level", 0.3f }, { "mvEnable", "Enable", 0.0f } };
+    apply (settings);
+    plugin.process (testSignal (2));
+    EXPECT_TRUE (plugin.takeReportedValues().empty()) << "a host's own changes are not echoed";
+
+    Reference reference (settings);
+    plugin.requestValues();
+    plugin.process (testSignal (2));
+    EXPECT_EQ (plugin.takeReportedValues(), valuesOf (reference.processor));
+
+    plugin.requestValues ("mvKey");
+    plugin.requestValues ("mvLevel");
+    plugin.requestValues ("noSuchParameter");
+    plugin.process (testSignal (2));
+    EXPECT_EQ (plugin.takeReportedValues(),
+               (Values { valuesOf (reference.processor)[1], valuesOf (reference.processor)[4] }));
+}
+
+// Changes the plug-in makes itself reach the host as patch:Set, so its controls show the truth.
+TEST_F (Lv2Plugin, ReportsWhatRestoredStatesAndNotesChange)
+{
+    Reference reference (producerSettings);
+    plugin.restoreState (reference.state());
+    plugin.process (testSignal (2));
+    auto expected = valuesOf (reference.processor);
+    expected.erase (expected.begin()); // Enable stays on
+    EXPECT_EQ (plugin.takeReportedValues(), expected);
+
+    constexpr int notePitchG = 43;
+    plugin.noteOn (notePitchG, 0);
+    plugin.process (testSignal (2));
+    const auto reported = plugin.takeReportedValues();
+    ASSERT_EQ (reported.size(), 1u);
+    EXPECT_EQ (reported[0].first, "mvKey");
+    EXPECT_EQ (MorvaneAudioProcessor::keyIndexForValue (reported[0].second), 7);
+}
+
 // Debian's lv2file against morvane-host's VST3 render of the same input at the same block size.
 // lv2file would clip the float output at full scale, which no DAW does; --ignore-clipping keeps it.
 TEST_F (Lv2Plugin, Lv2fileRendersWhatTheVst3Renders)

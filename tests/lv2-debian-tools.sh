@@ -25,7 +25,8 @@ case "$check" in
   listed)
     need lv2ls
     need lv2info
-    LV2_PATH=$(dirname "$bundle")
+    # The system's LV2 specifications name the plug-in classes lv2info prints.
+    LV2_PATH=$(dirname "$bundle"):/usr/lib/lv2
     export LV2_PATH
     if ! lv2ls | grep -qxF "$uri"; then
       echo "lv2ls does not list $uri:"
@@ -38,6 +39,13 @@ case "$check" in
     expect_line "Extension Data: +http://lv2plug.in/ns/ext/state#interface$" "$info"
     expect_line "Symbol: +audio_in_2$" "$info"
     expect_line "Symbol: +audio_out_2$" "$info"
+    expect_line "Class: +Equaliser Plugin$" "$info"
+    # The framework's one program would be an LV2 preset without a name; none is listed (lv2info
+    # prints one line per preset after its "Presets:" heading).
+    if ! printf '%s\n' "$info" | awk '/Presets:/ { getline; if ($0 != "") found = 1 } END { exit found }'; then
+      printf 'lv2info lists presets:\n%s\n' "$info"
+      exit 1
+    fi
     ;;
   validates)
     need lv2_validate
