@@ -12,6 +12,7 @@ packages=(
   fonts-ipafont-gothic libfontconfig-dev            # Japanese glyphs the framework loads; their lookup
   locales                                           # the comma-decimal locale the tests make with localedef
   liblilv-dev lilv-utils lv2file lv2-dev sordi      # the LV2 tests' host library, Debian's LV2 hosts, validator
+  jalv jackd2                                       # a GTK LV2 host and the JACK server it runs on
 )
 for group in "$@"; do
   case "$group" in

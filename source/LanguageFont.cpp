@@ -54,7 +54,7 @@ bool coversLanguage (FcPattern* font, const char* language)
 {
     FcLangSet* languages = nullptr;
     return FcPatternGetLangSet (font, FC_LANG, 0, &languages) == FcResultMatch
-           && FcLangSetHasLang (languages, fcString (language)) != FcLangDifferentLang;
+        && FcLangSetHasLang (languages, fcString (language)) != FcLangDifferentLang;
 }
 
 void addFamilies (FcPattern* font, juce::StringArray& families)
@@ -63,6 +63,14 @@ void addFamilies (FcPattern* font, juce::StringArray& families)
 
     for (int index = 0; FcPatternGetString (font, FC_FAMILY, index, &family) == FcResultMatch; ++index)
         families.addIfNotAlreadyThere (juce::String::fromUTF8 (reinterpret_cast<const char*> (family)));
+}
+
+// Fonts that give Latin letters a fixed width ("mono", or "dual" as in CJK fonts whose Latin is
+// half-width) set the about box's Latin text like a terminal.
+bool isProportional (FcPattern* font)
+{
+    int spacing = FC_PROPORTIONAL;
+    return FcPatternGetInteger (font, FC_SPACING, 0, &spacing) != FcResultMatch || spacing == FC_PROPORTIONAL;
 }
 
 Pattern sansSerifPatternFor (const char* language)
@@ -76,8 +84,7 @@ Pattern sansSerifPatternFor (const char* language)
 }
 } // namespace
 
-juce::String chooseLanguageTypeface (const juce::String& language,
-                                     const juce::StringArray& installedFamilies,
+juce::String chooseLanguageTypeface (const juce::String& language, const juce::StringArray& installedFamilies,
                                      const juce::StringArray& familiesCoveringLanguage)
 {
     const auto named = namedTypeface (language);
@@ -99,9 +106,12 @@ juce::StringArray familiesCoveringLanguage (const juce::String& language)
     if (sorted == nullptr)
         return families;
 
-    for (int index = 0; index < sorted->nfont; ++index)
-        if (coversLanguage (sorted->fonts[index], code.toRawUTF8()))
-            addFamilies (sorted->fonts[index], families);
+    // fontconfig's order, with the proportional families ahead of the fixed-width ones.
+    for (const bool proportional : { true, false })
+        for (int index = 0; index < sorted->nfont; ++index)
+            if (coversLanguage (sorted->fonts[index], code.toRawUTF8())
+                && isProportional (sorted->fonts[index]) == proportional)
+                addFamilies (sorted->fonts[index], families);
 
     return families;
 }
@@ -111,9 +121,8 @@ void applyLanguageFont (const juce::String& language)
     if (namedTypeface (language).isEmpty())
         return;
 
-    const auto typeface = chooseLanguageTypeface (language,
-                                                  juce::Font::findAllTypefaceNames(),
-                                                  familiesCoveringLanguage (language));
+    const auto typeface =
+        chooseLanguageTypeface (language, juce::Font::findAllTypefaceNames(), familiesCoveringLanguage (language));
 
     if (typeface.isNotEmpty())
         juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (typeface);

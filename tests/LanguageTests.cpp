@@ -132,6 +132,9 @@ TEST_F (InstalledFonts, JapaneseAlertTextGetsRealGlyphs)
     const auto typeface = lookAndFeel.getTypefaceForFont (juce::Font());
     ASSERT_NE (typeface, nullptr);
     EXPECT_TRUE (familiesCoveringLanguage ("ja").contains (typeface->getName())) << typeface->getName();
+    // The Latin text beside the Japanese is set proportionally, not in half-width cells.
+    const juce::Font font (typeface);
+    EXPECT_LT (font.getStringWidthFloat ("i"), font.getStringWidthFloat ("W")) << typeface->getName();
 
     juce::Array<int> glyphs;
     juce::Array<float> offsets;
@@ -161,27 +164,25 @@ TEST (AboutTexts, VersionCreditsAndCopyrightInBothLanguages)
 {
     const auto english = aboutTextsFor ("en_GB.UTF-8");
     EXPECT_EQ (english.title, "About Morvane");
-    EXPECT_EQ (english.message,
-               "Version:1.0.6\n"
-               "\n"
-               "Sound design : Haruto Kisaragi\n"
-               "UI Design : Lena Marsh\n"
-               "Development : Tomas Verhoeven\n"
-               "Distribute : QUILLON-AUDIO\n"
-               "\n"
-               "Copyright (c) 2024 QUILLON-AUDIO. All rights reserved.");
+    EXPECT_EQ (english.message, "Version:1.0.6\n"
+                                "\n"
+                                "Sound design : Haruto Kisaragi\n"
+                                "UI Design : Lena Marsh\n"
+                                "Development : Tomas Verhoeven\n"
+                                "Distribute : QUILLON-AUDIO\n"
+                                "\n"
+                                "Copyright (c) 2024 QUILLON-AUDIO. All rights reserved.");
 
     const auto japanese = aboutTextsFor ("ja_JP.UTF-8");
     EXPECT_EQ (japanese.title, utf8 ("Morvaneについて"));
-    EXPECT_EQ (japanese.message,
-               utf8 ("Version:1.0.6\n"
-                     "\n"
-                     "サウンドデザイン : Haruto Kisaragi\n"
-                     "UIデザイン : Lena Marsh\n"
-                     "開発 : Tomas Verhoeven\n"
-                     "販売 : QUILLON-AUDIO\n"
-                     "\n"
-                     "Copyright (c) 2024 QUILLON-AUDIO. All rights reserved."));
+    EXPECT_EQ (japanese.message, utf8 ("Version:1.0.6\n"
+                                       "\n"
+                                       "サウンドデザイン : Haruto Kisaragi\n"
+                                       "UIデザイン : Lena Marsh\n"
+                                       "開発 : Tomas Verhoeven\n"
+                                       "販売 : QUILLON-AUDIO\n"
+                                       "\n"
+                                       "Copyright (c) 2024 QUILLON-AUDIO. All rights reserved."));
 }
 
 TEST (AboutTexts, UpdateQuestionInBothLanguages)

@@ -30,3 +30,10 @@ foreach(check listed validates)
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/lv2-debian-tools.sh ${check} ${MORVANE_LV2_BUNDLE_DIR} ${MORVANE_LV2_URI})
   set_tests_properties(Lv2DebianTools.${check} PROPERTIES SKIP_RETURN_CODE ${MORVANE_LV2_SKIP})
 endforeach()
+
+# Debian's jalv, a GTK host, asks for the values with patch:Get at start-up (window tests take turns
+# on the X display).
+add_test(NAME Lv2DebianTools.jalvLearnsTheValues
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/lv2-jalv.sh ${MORVANE_LV2_BUNDLE_DIR} ${MORVANE_LV2_URI})
+set_tests_properties(Lv2DebianTools.jalvLearnsTheValues PROPERTIES
+  SKIP_RETURN_CODE ${MORVANE_LV2_SKIP} RESOURCE_LOCK x-display TIMEOUT 60)
