@@ -3,6 +3,7 @@
 
 #include <X11/Xlib.h>
 
+#include <clocale>
 #include <iostream>
 
 namespace
@@ -48,6 +49,10 @@ Command findCommand (const juce::String& name)
 
 int main (int argc, char* argv[])
 {
+    // Desktop hosts built on Qt or GTK run in the user's locale; so does this one, so that the
+    // plug-in is tried the way they run it.
+    std::setlocale (LC_ALL, "");
+
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::CharPointer_UTF8 (argv[i]));
