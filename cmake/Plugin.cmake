@@ -31,7 +31,8 @@ target_sources(Morvane PRIVATE
   source/PluginProcessor.cpp
   source/PluginEditor.cpp
   source/EditorBackground.cpp
-  source/StateText.cpp)
+  source/StateText.cpp
+  source/NumberText.cpp)
 
 target_compile_definitions(Morvane
   PUBLIC

@@ -2,11 +2,11 @@
 // logo, drawn into bgImage at most once per refresh tick. paint() only copies the result, so
 // repaints from the host or the controls never recompose it.
 #include "ImageCatalogue.h"
+#include "NumberText.h"
 #include "PluginEditor.h"
 
-#include <charconv>
 #include <cmath>
-#include <string_view>
+#include <string>
 
 namespace
 {
@@ -34,17 +34,13 @@ constexpr Glow driveGlows[] = { { Role::driveGlow1, 0, 282 },
                                 { Role::driveGlow5, 335, 461 } };
 
 // "%.1f" as the C locale writes it into a six-byte buffer (at most five characters), whatever locale
-// the host has adopted: a host that set a comma-decimal locale would otherwise get a comma, which
-// draws as a digit. A value that is not a number has no text, so its read-out stays empty.
-std::string_view readoutText (double value, char (&buffer)[readoutCells + 1]) noexcept
+// the host has adopted: a comma would draw as a digit. A value that is not a number has no text, so
+// its read-out stays empty.
+std::string readoutText (double value)
 {
     if (! std::isfinite (value))
         return {};
-    char wide[32];
-    const auto written = std::to_chars (std::begin (wide), std::end (wide), value, std::chars_format::fixed, 1);
-    const auto length = std::min<std::ptrdiff_t> (written.ptr - wide, readoutCells);
-    std::copy (wide, wide + length, buffer);
-    return { buffer, (size_t) length };
+    return NumberText::fixed (value, 1).substr (0, static_cast<size_t> (readoutCells));
 }
 
 int frameCount (Role role) noexcept
@@ -107,8 +103,7 @@ void MorvaneAudioProcessorEditor::drawGlowsAndLamps (juce::Graphics& g)
 void MorvaneAudioProcessorEditor::setNumberDisplay (juce::Graphics& g, int x, int y, bool, int cells, double value)
 {
     const int cellWidth = ImageCatalogue::load (Role::digits).getWidth();
-    char buffer[readoutCells + 1] = {};
-    const auto text = readoutText (value, buffer);
+    const auto text = readoutText (value);
     const int length = (int) text.size();
     if (length == 0)
         return;

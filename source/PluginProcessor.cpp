@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "NumberText.h"
 #include "PluginEditor.h"
 #include "StateText.h"
 
@@ -14,6 +15,7 @@ namespace
 constexpr auto stateTag = "MYPLUGINSETTINGS";
 
 constexpr float parameterStep = 0.001f;
+constexpr int textDecimals = 2;
 constexpr double outputCutoffMinHz = 10.0;
 constexpr double outputCutoffSpanHz = 90.0;
 constexpr int highestKeyIndex = CDSP::numKeys - 1;
@@ -109,10 +111,17 @@ MorvaneAudioProcessor* MorvaneAudioProcessor::lastCreatedOnThisThread() noexcept
 juce::AudioParameterFloat* MorvaneAudioProcessor::addContinuousParameter (const juce::String& id,
                                                                           const juce::String& name, float defaultValue)
 {
-    // Built with the framework's 0.01 step so that its value text keeps two decimals, then given
-    // the finer 0.001 step the values actually snap to.
-    auto* parameter = new juce::AudioParameterFloat (juce::ParameterID (id), name, 0.0f, 1.0f, defaultValue);
-    parameter->range = juce::NormalisableRange<float> (0.0f, 1.0f, parameterStep);
+    // Values snap to thousandths but read with two decimals, as the framework writes a 0.01 step,
+    // in the C locale's form whatever locale the host runs in.
+    const auto attributes = juce::AudioParameterFloatAttributes().withStringFromValueFunction (
+        [] (float value, int maximumLength)
+        {
+            const juce::String text (NumberText::fixed (static_cast<double> (value), textDecimals));
+            return maximumLength > 0 ? text.substring (0, maximumLength) : text;
+        });
+    auto* parameter = new juce::AudioParameterFloat (juce::ParameterID (id), name,
+                                                     juce::NormalisableRange<float> (0.0f, 1.0f, parameterStep),
+                                                     defaultValue, attributes);
     addParameter (parameter);
     return parameter;
 }
@@ -243,10 +252,9 @@ void MorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::XmlElement xml (stateTag);
     xml.setAttribute (ParameterIds::enable, enableParam->get() ? "1" : "0");
-    xml.setAttribute (ParameterIds::level, static_cast<double> (levelParam->get()));
-    xml.setAttribute (ParameterIds::drive, static_cast<double> (driveParam->get()));
-    xml.setAttribute (ParameterIds::hpf, static_cast<double> (hpfParam->get()));
-    xml.setAttribute (ParameterIds::key, static_cast<double> (keyParam->get()));
+    for (auto* parameter : { levelParam, driveParam, hpfParam, keyParam })
+        xml.setAttribute (parameter->getParameterID(),
+                          juce::String (NumberText::xmlAttribute (static_cast<double> (parameter->get()))));
     copyXmlToBinary (xml, destData);
 }
 

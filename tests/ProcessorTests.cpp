@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <locale>
 
 using namespace morvane::test;
 
@@ -375,4 +376,12 @@ TEST_F (ProcessorFixture, TextsAndSavedStateAreTheSameInEveryLocale)
     EXPECT_EQ (inComma.typed, inC.typed);
     EXPECT_EQ (inComma.state, inC.state) << inComma.state.toString();
     EXPECT_EQ (inComma.restored, inC.restored);
+
+    // Some hosts set the C++ library's global locale as well, which its streams then follow.
+    const auto previousGlobal = std::locale::global (std::locale (commaDecimalLocale));
+    const auto inCommaStreams = read();
+    std::locale::global (previousGlobal);
+    EXPECT_EQ (inCommaStreams.texts, inC.texts);
+    EXPECT_EQ (inCommaStreams.state, inC.state) << inCommaStreams.state.toString();
+    EXPECT_EQ (inCommaStreams.restored, inC.restored);
 }
