@@ -4,6 +4,7 @@
 #include "ImageCatalogue.h"
 #include "NumberText.h"
 #include "PluginEditor.h"
+#include "WindowLayout.h"
 
 #include <cmath>
 #include <string>
@@ -12,26 +13,11 @@ namespace
 {
 using Role = ImageCatalogue::Role;
 
-constexpr int dialX = 402, dialY = 99;
-constexpr int readoutY = 406;
-constexpr int readoutCells = 5;
-constexpr int readoutXs[] = { 112, 201, 293 };
-constexpr int pointAdvanceReduction = 10; // the digit after the point sits 10 px closer
-constexpr int pointOffset = 6;            // the point itself is drawn 6 px left of its pen
-constexpr int decimalPointGlyph = 10;
-constexpr int enableX = 12, enableY = 10;
-constexpr int logoX = 227, logoY = 7;
+using namespace WindowLayout;
 
-struct Glow
-{
-    Role role;
-    int x, y;
-};
-constexpr Glow driveGlows[] = { { Role::driveGlow1, 0, 282 },
-                                { Role::driveGlow2, 0, 445 },
-                                { Role::driveGlow3, 0, 532 },
-                                { Role::driveGlow4, 394, 209 },
-                                { Role::driveGlow5, 335, 461 } };
+constexpr int decimalPointGlyph = 10;
+constexpr Role driveGlows[] = { Role::driveGlow1, Role::driveGlow2, Role::driveGlow3, Role::driveGlow4,
+                                Role::driveGlow5 };
 
 // "%.1f" as the C locale writes it into a six-byte buffer (at most five characters), whatever locale
 // the host has adopted: a comma would draw as a digit. A value that is not a number has no text, so
@@ -48,10 +34,10 @@ int frameCount (Role role) noexcept
     return ImageCatalogue::info (role).frameCount;
 }
 
-void drawWholeAt (juce::Graphics& g, Role role, int x, int y, float opacity)
+void drawWholeAt (juce::Graphics& g, Role role, juce::Point<int> origin, float opacity)
 {
     g.setOpacity (opacity);
-    g.drawImageAt (ImageCatalogue::load (role), x, y);
+    g.drawImageAt (ImageCatalogue::load (role), origin.x, origin.y);
 }
 } // namespace
 
@@ -71,11 +57,11 @@ void MorvaneAudioProcessorEditor::drawBG()
 
     const double readouts[] = { levelReadout, driveReadout, hpfReadout };
     for (size_t i = 0; i < std::size (readouts); ++i)
-        setNumberDisplay (g, readoutXs[i], readoutY, true, readoutCells, readouts[i]);
+        setNumberDisplay (g, sliderColumns[i].readoutX, readoutY, true, readoutCells, readouts[i]);
 
     ImageCatalogue::drawFrame (g, ImageCatalogue::load (Role::enableSwitch), frameCount (Role::enableSwitch),
-                               enableButton.getToggleState() ? 1 : 0, enableX, enableY);
-    g.drawImageAt (ImageCatalogue::load (Role::logo), logoX, logoY);
+                               enableButton.getToggleState() ? 1 : 0, enableSwitchOrigin.x, enableSwitchOrigin.y);
+    g.drawImageAt (ImageCatalogue::load (Role::logo), logoOrigin.x, logoOrigin.y);
 }
 
 // Each dial has twelve frames; the frame is the slider value × 11, truncated.
@@ -86,16 +72,16 @@ void MorvaneAudioProcessorEditor::drawDials (juce::Graphics& g)
                                                            { Role::hpfDial, &hpfSlider } };
     for (const auto& [role, slider] : dials)
         ImageCatalogue::drawFrame (g, ImageCatalogue::load (role), frameCount (role),
-                                   static_cast<int> (slider->getValue() * 11.0), dialX, dialY);
+                                   static_cast<int> (slider->getValue() * 11.0), dialOrigin.x, dialOrigin.y);
 }
 
 void MorvaneAudioProcessorEditor::drawGlowsAndLamps (juce::Graphics& g)
 {
-    for (const auto& glow : driveGlows)
-        drawWholeAt (g, glow.role, glow.x, glow.y, processor.displayDrive);
-    drawWholeAt (g, Role::hpfLamp, 416, 361, processor.displayHPF);
-    drawWholeAt (g, Role::levelLamp, 398, 327, processor.displayLevel);
-    drawWholeAt (g, Role::meterGlow, 43, 56, processor.meterLevel.load (std::memory_order_relaxed));
+    for (size_t i = 0; i < std::size (driveGlows); ++i)
+        drawWholeAt (g, driveGlows[i], driveGlowOrigins[i], processor.displayDrive);
+    drawWholeAt (g, Role::hpfLamp, hpfLampOrigin, processor.displayHPF);
+    drawWholeAt (g, Role::levelLamp, levelLampOrigin, processor.displayLevel);
+    drawWholeAt (g, Role::meterGlow, meterGlowOrigin, processor.meterLevel.load (std::memory_order_relaxed));
 }
 
 // Right-aligned by character count in a field of `cells` glyph cells; the decimal point takes
@@ -112,7 +98,7 @@ void MorvaneAudioProcessorEditor::setNumberDisplay (juce::Graphics& g, int x, in
     drawNum (g, pen, y, text[0]);
     for (int i = 1; i < length; ++i)
     {
-        pen += text[i - 1] == '.' ? cellWidth - pointAdvanceReduction : cellWidth;
+        pen += text[i - 1] == '.' ? cellWidth - readoutPointPullback : cellWidth;
         drawNum (g, pen, y, text[i]);
     }
 }
@@ -122,7 +108,7 @@ void MorvaneAudioProcessorEditor::drawNum (juce::Graphics& g, int x, int y, char
     const auto digits = ImageCatalogue::load (Role::digits);
     const int count = frameCount (Role::digits);
     if (c == '.')
-        ImageCatalogue::drawFrame (g, digits, count, decimalPointGlyph, x - pointOffset, y);
+        ImageCatalogue::drawFrame (g, digits, count, decimalPointGlyph, x - readoutPointShift, y);
     else
         ImageCatalogue::drawFrame (g, digits, count, (c >= '0' && c <= '9') ? c - '0' : 0, x, y);
 }

@@ -5,33 +5,12 @@
 #include "LanguageFont.h"
 #include "PreferredLanguage.h"
 #include "UpdateCheck.h"
+#include "WindowLayout.h"
 
 namespace
 {
 constexpr int nameQueryLength = 100;
 constexpr int sliderDragPixels = 200;
-
-const juce::Rectangle<int> enableBounds { 12, 10, 42, 42 };
-const juce::Rectangle<int> levelSliderBounds { 107, 106, 84, 280 };
-const juce::Rectangle<int> driveSliderBounds { 198, 106, 84, 280 };
-const juce::Rectangle<int> hpfSliderBounds { 288, 106, 84, 280 };
-const juce::Rectangle<int> aboutBounds { 227, 7, 238, 47 };
-const juce::Rectangle<int> notificationBounds { 450, 6, 24, 24 };
-
-constexpr int keyWidth = 51, keyHeight = 71;
-constexpr int whiteKeyY = 562, blackKeyY = 479;
-
-bool isBlackKey (int key) noexcept
-{
-    return key == 1 || key == 3 || key == 6 || key == 8 || key == 10;
-}
-
-// White keys sit 56 px apart from x = 47; black keys sit between them, none after E or B.
-juce::Rectangle<int> keyBounds (int key)
-{
-    static constexpr int x[] = { 47, 75, 103, 131, 159, 215, 243, 271, 299, 327, 355, 383 };
-    return { x[key], isBlackKey (key) ? blackKeyY : whiteKeyY, keyWidth, keyHeight };
-}
 
 void useLogoAsButtonImage (juce::ImageButton& button)
 {
@@ -155,7 +134,7 @@ void MorvaneAudioProcessorEditor::setUpKeyButtons()
         button.setToggleState (false, juce::dontSendNotification);
         button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
         button.addListener (this);
-        if (isBlackKey (key))
+        if (WindowLayout::keys[(size_t) key].black)
             skin<CustomLookAndFeel_KeyBlackBtn> (button);
         else
             skin<CustomLookAndFeel_KeyWhiteBtn> (button);
@@ -194,16 +173,17 @@ void MorvaneAudioProcessorEditor::warnAboutUnknownParameter (const juce::String&
 
 void MorvaneAudioProcessorEditor::resized()
 {
-    enableButton.setBounds (enableBounds);
-    levelSlider.setBounds (levelSliderBounds);
-    driveSlider.setBounds (driveSliderBounds);
-    hpfSlider.setBounds (hpfSliderBounds);
-    for (int key = 0; key < CDSP::numKeys; ++key)
-        keyButtons[(size_t) key].setBounds (keyBounds (key));
+    using namespace WindowLayout;
+    enableButton.setBounds (enableSwitchBounds());
+    levelSlider.setBounds (sliderBounds (levelColumn));
+    driveSlider.setBounds (sliderBounds (driveColumn));
+    hpfSlider.setBounds (sliderBounds (hpfColumn));
+    for (size_t key = 0; key < keyButtons.size(); ++key)
+        keyButtons[key].setBounds (keyBounds (key));
     if (playsIntro)
         introOverlay.setBounds (getLocalBounds());
-    aboutButton.setBounds (aboutBounds);
-    notificationButton.setBounds (notificationBounds);
+    aboutButton.setBounds (logoBounds());
+    notificationButton.setBounds (notificationBounds());
 }
 
 juce::AudioProcessorParameter* MorvaneAudioProcessorEditor::findParameterNamed (const juce::String& name)
@@ -258,11 +238,8 @@ void MorvaneAudioProcessorEditor::buttonClicked (juce::Button* button)
 
     for (int key = 0; key < CDSP::numKeys; ++key)
         if (button == &keyButtons[(size_t) key])
-        {
-            keyIndex = key;
             MorvaneAudioProcessor::assignApproximately (*processor.keyParam,
                                                         MorvaneAudioProcessor::keyValueForIndex (key));
-        }
 }
 
 void MorvaneAudioProcessorEditor::timerCallback()
@@ -294,9 +271,9 @@ void MorvaneAudioProcessorEditor::refreshControlsFromParameters()
 
     levelReadout = static_cast<double> (level) * 100.0;
     driveReadout = static_cast<double> (drive) * 100.0;
-    hpfReadout = static_cast<double> (hpf) * 90.0 + 10.0;
+    hpfReadout = MorvaneAudioProcessor::outputCutoffHz (hpf);
 
-    keyIndex = MorvaneAudioProcessor::keyIndexForValue (processor.keyParam->get());
+    const int keyIndex = MorvaneAudioProcessor::keyIndexForValue (processor.keyParam->get());
     if (keyIndex >= 0 && keyIndex < CDSP::numKeys)
         for (int key = 0; key < CDSP::numKeys; ++key)
             keyButtons[(size_t) key].setToggleState (key == keyIndex, juce::dontSendNotification);

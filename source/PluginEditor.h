@@ -2,6 +2,7 @@
 
 #include "CustomLookAndFeel.h"
 #include "PluginProcessor.h"
+#include "WindowLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,8 +22,8 @@ class MorvaneAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::AsyncUpdater
 {
 public:
-    static constexpr int windowWidth = 480;
-    static constexpr int windowHeight = 640;
+    static constexpr int windowWidth = WindowLayout::width;
+    static constexpr int windowHeight = WindowLayout::height;
     static constexpr int refreshIntervalMs = 50;
     static constexpr int introEndStep = 51;
 
@@ -52,7 +53,6 @@ public:
     juce::ImageButton aboutButton;
     juce::ImageButton introOverlay;
     double levelReadout = 0.0, driveReadout = 0.0, hpfReadout = 0.0;
-    int keyIndex = 0;
     juce::ImageButton notificationButton;
     // Shared with the update check's detached worker, which may finish after the window closed.
     std::shared_ptr<std::atomic<bool>> updateAvailable = std::make_shared<std::atomic<bool>> (false);

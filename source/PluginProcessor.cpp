@@ -189,8 +189,7 @@ void MorvaneAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juc
     const int keyIndex = keyIndexForValue (keyParam->get());
 
     engine->dofilter (sampleRate, isMono, CDSP::detectorPosition, CDSP::detectorCutoffHz);
-    engine->dofilter (sampleRate, isMono, CDSP::outputPosition,
-                      outputCutoffMinHz + outputCutoffSpanHz * static_cast<double> (hpfParam->get()));
+    engine->dofilter (sampleRate, isMono, CDSP::outputPosition, outputCutoffHz (hpfParam->get()));
 
     for (int i = 0; i < numSamples; ++i)
         engine->DoProcess (left[i], right[i], &left[i], &right[i], sampleRate, static_cast<double> (levelParam->get()),
@@ -296,6 +295,11 @@ int MorvaneAudioProcessor::keyIndexForValue (float keyValue) noexcept
     // it maps to the nearest end of the octave (not-a-number to C) rather than to an undefined cast.
     const double value = std::isnan (keyValue) ? 0.0 : std::clamp (static_cast<double> (keyValue), 0.0, 1.0);
     return static_cast<int> (std::nearbyint (value * highestKeyIndex));
+}
+
+double MorvaneAudioProcessor::outputCutoffHz (float hpfValue) noexcept
+{
+    return outputCutoffMinHz + outputCutoffSpanHz * static_cast<double> (hpfValue);
 }
 
 float MorvaneAudioProcessor::keyValueForIndex (int keyIndex) noexcept

@@ -54,6 +54,8 @@ public:
     // Assigns like the parameter's own assignment would if it compared approximately: nothing
     // happens (and no host is notified) when the new value is within float rounding of the old one.
     static void assignApproximately (juce::AudioParameterFloat& parameter, float newValue);
+    // The output high-pass's cut-off for an "mvHPF" value: 10 Hz at 0 to 100 Hz at 1, in double precision.
+    static double outputCutoffHz (float hpfValue) noexcept;
     // The processor most recently made on the calling thread: a format's entry point that wraps the
     // framework's finds the instance the framework just made for it.
     static MorvaneAudioProcessor* lastCreatedOnThisThread() noexcept;

@@ -2,6 +2,7 @@
 
 #include "Effects.h"
 #include "Layout.h"
+#include "PluginProcessor.h"
 #include "SevenSegment.h"
 
 #include <cmath>
@@ -62,13 +63,16 @@ void drawCheckerboard (juce::Graphics& g, juce::Rectangle<int> area)
             g.fillRect (juce::Rectangle<int> (x, y, square, square).getIntersection (area));
 }
 
-void drawFrameAt (
-    juce::Graphics& g, const std::map<Role, juce::Image>& images, Role role, int frame, juce::Point<int> at)
+void drawFrameAt (juce::Graphics& g, const std::map<Role, juce::Image>& images, Role role, int frame,
+                  juce::Point<int> at)
 {
     g.drawImageAt (frameOf (images.at (role), role, frame), at.x, at.y);
 }
 
-int dialFrame (double value) { return (int) (value * 11.0); }
+int dialFrame (double value)
+{
+    return (int) (value * 11.0);
+}
 
 // Composes the window as the editor will, with the settings above.
 juce::Image mockUp (const std::map<Role, juce::Image>& images)
@@ -81,7 +85,7 @@ juce::Image mockUp (const std::map<Role, juce::Image>& images)
     drawFrameAt (g, images, Role::driveDial, dialFrame (mockDrive), layout::dialOrigin);
     drawFrameAt (g, images, Role::hpfDial, dialFrame (mockHpf), layout::dialOrigin);
 
-    const Role glows[]{ Role::driveGlow1, Role::driveGlow2, Role::driveGlow3, Role::driveGlow4, Role::driveGlow5 };
+    const Role glows[] { Role::driveGlow1, Role::driveGlow2, Role::driveGlow3, Role::driveGlow4, Role::driveGlow5 };
 
     for (size_t i = 0; i < std::size (glows); ++i)
     {
@@ -97,9 +101,10 @@ juce::Image mockUp (const std::map<Role, juce::Image>& images)
     g.drawImageAt (images.at (Role::meterGlow), layout::meterGlowOrigin.x, layout::meterGlowOrigin.y);
     g.setOpacity (1.0f);
 
-    const double readouts[]{ mockLevel * 100.0, mockDrive * 100.0, 10.0 + mockHpf * 90.0 };
-    const double values[]{ mockLevel, mockDrive, mockHpf };
-    const Role thumbs[]{ Role::thumbLevel, Role::thumbDrive, Role::thumbHpf };
+    const double readouts[] { mockLevel * 100.0, mockDrive * 100.0,
+                              MorvaneAudioProcessor::outputCutoffHz (static_cast<float> (mockHpf)) };
+    const double values[] { mockLevel, mockDrive, mockHpf };
+    const Role thumbs[] { Role::thumbLevel, Role::thumbDrive, Role::thumbHpf };
 
     for (size_t i = 0; i < layout::sliderColumns.size(); ++i)
     {
@@ -111,8 +116,8 @@ juce::Image mockUp (const std::map<Role, juce::Image>& images)
         {
             const bool point = c == '.';
             drawFrameAt (g, images, Role::digits, point ? segments::decimalPointGlyph : (int) (c - '0'),
-                         { point ? pen - 6 : pen, layout::readoutY });
-            pen += point ? segments::cellWidth - 10 : segments::cellWidth;
+                         { point ? pen - WindowLayout::readoutPointShift : pen, layout::readoutY });
+            pen += point ? segments::cellWidth - WindowLayout::readoutPointPullback : segments::cellWidth;
         }
 
         const float t = 1.0f - (float) values[i];
@@ -157,8 +162,8 @@ void drawEntry (juce::Graphics& g, const Entry& entry, juce::Rectangle<int> area
 
 juce::Image makeContactSheet (const std::map<Role, juce::Image>& images)
 {
-    std::vector<Entry> entries{ { "window mock-up (level 50%, drive 70%, HPF 35%, meter 80%, key A)",
-                                  mockUp (images) } };
+    std::vector<Entry> entries { { "window mock-up (level 50%, drive 70%, HPF 35%, meter 80%, key A)",
+                                   mockUp (images) } };
 
     for (const auto& [role, image] : images)
     {
