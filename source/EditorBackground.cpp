@@ -84,9 +84,11 @@ void MorvaneAudioProcessorEditor::drawGlowsAndLamps (juce::Graphics& g)
     drawWholeAt (g, Role::meterGlow, meterGlowOrigin, processor.meterLevel.load (std::memory_order_relaxed));
 }
 
-// Right-aligned by character count in a field of `cells` glyph cells; the decimal point takes
-// a narrow cell, so the last digit always ends at the field's right edge.
-void MorvaneAudioProcessorEditor::setNumberDisplay (juce::Graphics& g, int x, int y, bool, int cells, double value)
+// Right-aligned by character count in a field of `cells` glyph cells (the window's read-outs), or
+// starting at x; the decimal point takes a narrow cell, so a right-aligned number always ends at
+// the field's right edge.
+void MorvaneAudioProcessorEditor::setNumberDisplay (juce::Graphics& g, int x, int y, bool rightAligned, int cells,
+                                                    double value)
 {
     const int cellWidth = ImageCatalogue::load (Role::digits).getWidth();
     const auto text = readoutText (value);
@@ -94,7 +96,7 @@ void MorvaneAudioProcessorEditor::setNumberDisplay (juce::Graphics& g, int x, in
     if (length == 0)
         return;
 
-    int pen = x + (cells - length) * cellWidth;
+    int pen = rightAligned ? x + (cells - length) * cellWidth : x;
     drawNum (g, pen, y, text[0]);
     for (int i = 1; i < length; ++i)
     {

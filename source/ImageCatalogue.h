@@ -11,29 +11,37 @@
 // control or editor keeps decoded artwork of its own.
 namespace ImageCatalogue
 {
+// Every image once: its role, its file in resources/ (without ".png"), its size and its frame count,
+// in the order the images are compiled in. The roles, the table below and the compiled data all
+// follow from this list; the build compiles every PNG in resources/.
+#define MORVANE_IMAGES(IMAGE)                                                                                          \
+    IMAGE (introFlash, intro_flash, 480, 8960, 14)                                                                     \
+    IMAGE (background, background, 480, 640, 1)                                                                        \
+    IMAGE (driveGlow1, drive_glow_1, 84, 155, 1)                                                                       \
+    IMAGE (driveGlow2, drive_glow_2, 185, 53, 1)                                                                       \
+    IMAGE (driveGlow3, drive_glow_3, 19, 93, 1)                                                                        \
+    IMAGE (driveGlow4, drive_glow_4, 88, 110, 1)                                                                       \
+    IMAGE (driveGlow5, drive_glow_5, 138, 82, 1)                                                                       \
+    IMAGE (enableSwitch, enable_switch, 42, 84, 2)                                                                     \
+    IMAGE (hpfLamp, hpf_lamp, 63, 51, 1)                                                                               \
+    IMAGE (keyBlack, key_black, 51, 142, 2)                                                                            \
+    IMAGE (keyWhite, key_white, 51, 142, 2)                                                                            \
+    IMAGE (logo, logo, 238, 47, 1)                                                                                     \
+    IMAGE (levelLamp, level_lamp, 68, 49, 1)                                                                           \
+    IMAGE (driveDial, drive_dial, 72, 864, 12)                                                                         \
+    IMAGE (hpfDial, hpf_dial, 72, 864, 12)                                                                             \
+    IMAGE (levelDial, level_dial, 72, 864, 12)                                                                         \
+    IMAGE (digits, digits, 16, 187, 11)                                                                                \
+    IMAGE (meterGlow, meter_glow, 78, 80, 1)                                                                           \
+    IMAGE (thumbDrive, thumb_drive, 84, 375, 5)                                                                        \
+    IMAGE (thumbHpf, thumb_hpf, 84, 375, 5)                                                                            \
+    IMAGE (thumbLevel, thumb_level, 84, 375, 5)
+
 enum class Role
 {
-    introFlash,
-    background,
-    driveGlow1,
-    driveGlow2,
-    driveGlow3,
-    driveGlow4,
-    driveGlow5,
-    enableSwitch,
-    hpfLamp,
-    keyBlack,
-    keyWhite,
-    logo,
-    levelLamp,
-    driveDial,
-    hpfDial,
-    levelDial,
-    digits,
-    meterGlow,
-    thumbDrive,
-    thumbHpf,
-    thumbLevel
+#define MORVANE_IMAGE_ROLE(role, file, width, height, frames) role,
+    MORVANE_IMAGES (MORVANE_IMAGE_ROLE)
+#undef MORVANE_IMAGE_ROLE
 };
 
 struct RoleInfo
@@ -44,18 +52,18 @@ struct RoleInfo
     int frameCount;
 };
 
-// In the order the images are compiled in; a role's enumerator is its index.
-inline constexpr std::array<RoleInfo, 21> roles{ {
-    { "intro_flash", 480, 8960, 14 }, { "background", 480, 640, 1 },  { "drive_glow_1", 84, 155, 1 },
-    { "drive_glow_2", 185, 53, 1 },   { "drive_glow_3", 19, 93, 1 },  { "drive_glow_4", 88, 110, 1 },
-    { "drive_glow_5", 138, 82, 1 },   { "enable_switch", 42, 84, 2 }, { "hpf_lamp", 63, 51, 1 },
-    { "key_black", 51, 142, 2 },      { "key_white", 51, 142, 2 },    { "logo", 238, 47, 1 },
-    { "level_lamp", 68, 49, 1 },      { "drive_dial", 72, 864, 12 },  { "hpf_dial", 72, 864, 12 },
-    { "level_dial", 72, 864, 12 },    { "digits", 16, 187, 11 },      { "meter_glow", 78, 80, 1 },
-    { "thumb_drive", 84, 375, 5 },    { "thumb_hpf", 84, 375, 5 },    { "thumb_level", 84, 375, 5 },
-} };
+// A role's enumerator is its index.
+inline constexpr std::array roles {
+#define MORVANE_IMAGE_INFO(role, file, width, height, frames) RoleInfo { #file, width, height, frames },
+    MORVANE_IMAGES (MORVANE_IMAGE_INFO)
+#undef MORVANE_IMAGE_INFO
+};
+inline constexpr std::size_t roleCount = roles.size();
 
-constexpr const RoleInfo& info (Role role) noexcept { return roles[static_cast<std::size_t> (role)]; }
+constexpr const RoleInfo& info (Role role) noexcept
+{
+    return roles[static_cast<std::size_t> (role)];
+}
 
 struct CompiledData
 {

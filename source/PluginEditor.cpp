@@ -71,6 +71,7 @@ void MorvaneAudioProcessorEditor::createControlsFromParameters()
 {
     for (auto* parameter : juce::Array<juce::AudioProcessorParameter*> (processor.getParameters()))
     {
+        parametersByName.emplace_back (parameter->getName (nameQueryLength), parameter);
         if (auto* continuous = dynamic_cast<juce::AudioParameterFloat*> (parameter))
         {
             const auto& id = continuous->getParameterID();
@@ -188,8 +189,8 @@ void MorvaneAudioProcessorEditor::resized()
 
 juce::AudioProcessorParameter* MorvaneAudioProcessorEditor::findParameterNamed (const juce::String& name)
 {
-    for (auto* parameter : processor.getParameters())
-        if (parameter->getName (nameQueryLength) == name)
+    for (const auto& [parameterName, parameter] : parametersByName)
+        if (parameterName == name)
             return parameter;
     return nullptr;
 }

@@ -54,7 +54,7 @@ public:
     juce::ImageButton introOverlay;
     double levelReadout = 0.0, driveReadout = 0.0, hpfReadout = 0.0;
     juce::ImageButton notificationButton;
-    // Shared with the update check's detached worker, which may finish after the window closed.
+    // Shared with the update check's worker, which may finish after the window closed.
     std::shared_ptr<std::atomic<bool>> updateAvailable = std::make_shared<std::atomic<bool>> (false);
     std::unique_ptr<juce::AlertWindow> updateAlert, aboutAlert;
 
@@ -80,6 +80,8 @@ private:
 
     // One skin per control; released only after every control has let go of it (destructor).
     std::vector<std::unique_ptr<juce::LookAndFeel>> skins;
+    // The parameters by the names the controls carry, gathered once while the controls are made.
+    std::vector<std::pair<juce::String, juce::AudioProcessorParameter*>> parametersByName;
     bool playsIntro = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorvaneAudioProcessorEditor)
