@@ -1,7 +1,9 @@
 // The built bundle, loaded by morvane-host through the framework's VST3 hosting, must behave like
 // the processor called directly: same parameters, same samples.
+#include "AudioFile.h"
 #include "ImageCatalogue.h"
 #include "TestSupport.h"
+#include "Vst3Bundle.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -29,25 +31,13 @@ struct HostFixture : testing::Test
 
     void writeWav (const juce::AudioBuffer<float>& audio, double sampleRate)
     {
-        inputFile.getFile().deleteFile(); // the stream would append to an earlier file
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (new juce::FileOutputStream (inputFile.getFile()), sampleRate,
-                                 (unsigned) audio.getNumChannels(), 32, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        ASSERT_TRUE (morvane::tools::writeWav (inputFile.getFile(), audio, sampleRate));
     }
 
     juce::AudioBuffer<float> readOutput()
     {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (
-            wav.createReaderFor (new juce::FileInputStream (outputFile.getFile()), true));
-        if (reader == nullptr)
-            return {};
-        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-        return audio;
+        auto recording = morvane::tools::readAudioFile (outputFile.getFile());
+        return recording.has_value() ? std::move (recording->audio) : juce::AudioBuffer<float>();
     }
 };
 } // namespace
@@ -229,12 +219,12 @@ TEST_F (HostFixture, HostStateIsFramedForVst2AndSurvivesAFreshInstance)
 TEST_F (HostFixture, TwoInstancesInOneHostAreIndependent)
 {
     juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, MORVANE_VST3_BUNDLE);
-    ASSERT_EQ (types.size(), 1);
+    juce::PluginDescription description;
     juce::String error;
-    auto first = format.createInstanceFromDescription (*types[0], 48000.0, 256, error);
-    auto second = format.createInstanceFromDescription (*types[0], 48000.0, 256, error);
+    ASSERT_TRUE (morvane::tools::findPluginClass (format, juce::File (MORVANE_VST3_BUNDLE), description, error))
+        << error;
+    auto first = morvane::tools::createInstance (format, description, 48000.0, 256, error);
+    auto second = morvane::tools::createInstance (format, description, 48000.0, 256, error);
     ASSERT_NE (first, nullptr) << error;
     ASSERT_NE (second, nullptr) << error;
 

@@ -13,7 +13,7 @@ if(LILV_FOUND)
   morvane_add_gtest(lv2_tests Lv2Tests.cpp Lv2TestHost.cpp)
   # The system's lilv and LV2 headers, ahead of the copies the framework carries for its own host.
   target_include_directories(lv2_tests BEFORE PRIVATE ${LILV_INCLUDE_DIRS})
-  target_link_libraries(lv2_tests PRIVATE PkgConfig::LILV)
+  target_link_libraries(lv2_tests PRIVATE PkgConfig::LILV morvane_tool_support)
   add_dependencies(lv2_tests Morvane_LV2 Morvane_VST3 morvane-host)
   target_compile_definitions(lv2_tests PRIVATE
     MORVANE_LV2_URI="${MORVANE_LV2_URI}"

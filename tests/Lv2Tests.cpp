@@ -1,5 +1,6 @@
 // The LV2 bundle must be the same plug-in as the VST3: the same parameters, the same saved state
 // inside the host's LV2 state, the same samples, whether a host of ours or Debian's lv2file runs it.
+#include "AudioFile.h"
 #include "Lv2TestHost.h"
 #include "TestSupport.h"
 
@@ -96,24 +97,14 @@ juce::File findInPath (const juce::String& program)
 
 void writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
 {
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
-        new juce::FileOutputStream (file), sampleRate, (unsigned) audio.getNumChannels(), 32, {}, 0));
-    if (writer == nullptr)
+    if (! morvane::tools::writeWav (file, audio, sampleRate))
         throw std::runtime_error ("cannot write " + file.getFullPathName().toStdString());
-    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }
 
 juce::AudioBuffer<float> readWav (const juce::File& file)
 {
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-    return audio;
+    auto recording = morvane::tools::readAudioFile (file);
+    return recording.has_value() ? std::move (recording->audio) : juce::AudioBuffer<float>();
 }
 
 // Where lilv saves a preset bundle; LV2_PATH lists it.

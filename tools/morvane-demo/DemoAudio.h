@@ -1,14 +1,10 @@
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "AudioFile.h"
 
 namespace morvane::demo
 {
-struct Recording
-{
-    juce::AudioBuffer<float> audio;
-    double sampleRate = 0.0;
-};
+using tools::Recording;
 
 // Throws std::runtime_error when the file is not audio the framework can read.
 Recording readWav (const juce::File& file);

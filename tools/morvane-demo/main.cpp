@@ -39,13 +39,9 @@ double bass (double t, double beatSeconds)
 
 void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
 {
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
-        new juce::FileOutputStream (file), demoRate, (unsigned) audio.getNumChannels(), 24, {}, 0));
-    if (writer == nullptr)
+    constexpr int demoBits = 24;
+    if (! morvane::tools::writeWav (file, audio, demoRate, demoBits))
         throw std::runtime_error ("cannot write " + file.getFullPathName().toStdString());
-    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }
 
 constexpr double beatSeconds = 60.0 / tempo;

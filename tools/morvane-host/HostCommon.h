@@ -35,8 +35,6 @@ juce::AudioProcessorParameter& findParameter (juce::AudioPluginInstance& plugin,
 // Applies "NAME=VALUE" assignments of normalised values, as a host's automation would.
 void applySettings (juce::AudioPluginInstance& plugin, const juce::StringArray& assignments);
 
-juce::String parameterIdOf (juce::AudioProcessorParameter& parameter);
-
 juce::File bundleFile (const juce::String& path);
 
 // The raw VST3 factory of the bundle's binary, printed class by class.

@@ -1,5 +1,7 @@
 #include "HostCommon.h"
 
+#include "Vst3Bundle.h"
+
 #include <iostream>
 
 namespace morvane::host
@@ -38,7 +40,7 @@ int runInfo (const juce::StringArray& args)
     std::cout << "parameters: " << parameters.size() << '\n';
     for (auto* parameter : parameters)
         std::cout << "  " << parameter->getParameterIndex() << " \"" << parameter->getName (100) << "\" id "
-                  << parameterIdOf (*parameter) << " default " << parameter->getDefaultValue() << " steps "
+                  << tools::parameterIdOf (*parameter) << " default " << parameter->getDefaultValue() << " steps "
                   << parameter->getNumSteps() << " value \"" << parameter->getCurrentValueAsText() << "\"\n";
 
     printFactory (bundleFile (args[0]));

@@ -1,5 +1,7 @@
 #include "HostCommon.h"
 
+#include "Vst3Bundle.h"
+
 namespace morvane::host
 {
 juce::File bundleFile (const juce::String& path)
@@ -12,33 +14,20 @@ juce::File bundleFile (const juce::String& path)
 
 LoadedPlugin::LoadedPlugin (const juce::String& bundlePath, double sampleRate, int blockSize)
 {
-    const auto bundle = bundleFile (bundlePath);
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundle.getFullPathName());
-    if (types.isEmpty())
-        throw UsageError ("no VST3 plug-in found in " + bundlePath);
-
-    desc = *types.getFirst();
     juce::String error;
-    plugin = format.createInstanceFromDescription (desc, sampleRate, blockSize, error);
+    if (! tools::findPluginClass (format, bundleFile (bundlePath), desc, error))
+        throw UsageError (error);
+    plugin = tools::createInstance (format, desc, sampleRate, blockSize, error);
     if (plugin == nullptr)
-        throw UsageError ("could not create the plug-in: " + error);
+        throw UsageError (error);
 }
 
 LoadedPlugin::~LoadedPlugin() = default;
 
-juce::String parameterIdOf (juce::AudioProcessorParameter& parameter)
-{
-    if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (&parameter))
-        return withId->getParameterID();
-    return juce::String (parameter.getParameterIndex());
-}
-
 juce::AudioProcessorParameter& findParameter (juce::AudioPluginInstance& plugin, const juce::String& nameOrId)
 {
-    for (auto* parameter : plugin.getParameters())
-        if (parameter->getName (100) == nameOrId || parameterIdOf (*parameter) == nameOrId)
-            return *parameter;
+    if (auto* parameter = tools::findParameter (plugin, nameOrId))
+        return *parameter;
     throw UsageError ("no parameter named " + nameOrId);
 }
 

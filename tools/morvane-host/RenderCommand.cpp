@@ -1,5 +1,7 @@
 #include "HostCommon.h"
 
+#include "AudioFile.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <chrono>
@@ -85,38 +87,14 @@ RenderOptions parseOptions (const juce::StringArray& args)
     return options;
 }
 
-juce::AudioBuffer<float> readWav (const juce::File& file, double& sampleRate)
+tools::Recording readInput (const juce::File& file)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
-        throw UsageError ("cannot read audio from " + file.getFullPathName());
-    if (reader->numChannels < 1 || reader->numChannels > 2)
+    auto recording = tools::readAudioFile (file);
+    if (! recording.has_value())
+        throw UsageError ("cannot read audio from " + file.getFullPathName() + " (not audio, or too long)");
+    if (recording->audio.getNumChannels() < 1 || recording->audio.getNumChannels() > 2)
         throw UsageError ("only mono or stereo files are supported");
-    if (reader->lengthInSamples > std::numeric_limits<int>::max())
-        throw UsageError ("the input file is too long");
-
-    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-    sampleRate = reader->sampleRate;
-    return audio;
-}
-
-void writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
-{
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    if (! stream->openedOk())
-        throw UsageError ("cannot write " + file.getFullPathName());
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned) audio.getNumChannels(), 32, {}, 0));
-    if (writer == nullptr)
-        throw UsageError ("cannot write a WAV file at this rate and channel count");
-    stream.release(); // the writer owns it now
-    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    return std::move (*recording);
 }
 
 void useChannelLayout (juce::AudioPluginInstance& plugin, int numChannels)
@@ -133,8 +111,7 @@ void useChannelLayout (juce::AudioPluginInstance& plugin, int numChannels)
 int runRender (const juce::StringArray& args)
 {
     const auto options = parseOptions (args);
-    double sampleRate = 0.0;
-    auto audio = readWav (options.input, sampleRate);
+    auto [audio, sampleRate] = readInput (options.input);
 
     LoadedPlugin loaded (options.bundle, sampleRate, options.blockSize);
     auto& plugin = loaded.instance();
@@ -166,7 +143,8 @@ int runRender (const juce::StringArray& args)
 
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     plugin.releaseResources();
-    writeFloatWav (options.output, audio, sampleRate);
+    if (! tools::writeWav (options.output, audio, sampleRate))
+        throw UsageError ("cannot write " + options.output.getFullPathName());
 
     const double seconds = audio.getNumSamples() / sampleRate;
     std::cout << "rendered " << audio.getNumSamples() << " samples x " << audio.getNumChannels() << " ch at "

@@ -1,14 +1,15 @@
 #include "Rig.h"
 
+#include "Vst3Bundle.h"
+
 namespace morvane::validate
 {
 namespace
 {
 juce::AudioProcessorParameter& parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
 {
-    for (auto* parameter : plugin.getParameters())
-        if (parameter->getName (100) == name)
-            return *parameter;
+    if (auto* parameter = tools::findParameter (plugin, name))
+        return *parameter;
     throw SetupError ("the plug-in has no parameter named " + name);
 }
 } // namespace
@@ -22,22 +23,17 @@ Controls::Controls (juce::AudioPluginInstance& plugin)
 
 Rig::Rig (const juce::File& bundle)
 {
-    if (! bundle.isDirectory())
-        throw SetupError ("no VST3 bundle at " + bundle.getFullPathName());
-
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundle.getFullPathName());
-    if (types.isEmpty())
-        throw SetupError ("no VST3 plug-in found in " + bundle.getFullPathName());
-    description = *types.getFirst();
+    juce::String error;
+    if (! tools::findPluginClass (format, bundle, description, error))
+        throw SetupError (error);
 }
 
 std::unique_ptr<juce::AudioPluginInstance> Rig::createInstance (double sampleRate, int blockSize, Tally& tally)
 {
     juce::String error;
-    auto plugin = format.createInstanceFromDescription (description, sampleRate, blockSize, error);
+    auto plugin = tools::createInstance (format, description, sampleRate, blockSize, error);
     if (plugin == nullptr)
-        throw SetupError ("could not create the plug-in: " + error);
+        throw SetupError (error);
     ++tally.instances;
     return plugin;
 }
