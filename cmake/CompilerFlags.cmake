@@ -7,6 +7,15 @@ add_compile_options(-ffp-contract=off -fno-fast-math)
 # small per-sample helpers into one another.
 add_compile_options(-fno-semantic-interposition)
 
+set(MORVANE_WARNINGS -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion)
+
+# Targets made only of our own code.
 function(morvane_set_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion)
+  target_compile_options(${target} PRIVATE ${MORVANE_WARNINGS})
+endfunction()
+
+# Our files inside targets that also compile the framework's modules, whose own code is not ours
+# to warn about.
+function(morvane_set_source_warnings)
+  set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${MORVANE_WARNINGS}")
 endfunction()

@@ -23,21 +23,37 @@ juce_add_plugin(Morvane
   NEEDS_MIDI_OUTPUT FALSE
   IS_MIDI_EFFECT FALSE
   EDITOR_WANTS_KEYBOARD_FOCUS FALSE
-  NEEDS_CURL TRUE
+  NEEDS_CURL FALSE
   NEEDS_WEB_BROWSER FALSE
   COPY_PLUGIN_AFTER_BUILD FALSE)
 
-target_sources(Morvane PRIVATE
+# Every source of ours in the shared code: processor, editor, skin, update notice and about box.
+set(morvane_sources
   source/PluginProcessor.cpp
+  source/StateText.cpp
+  source/NumberText.cpp
   source/PluginEditor.cpp
   source/EditorBackground.cpp
-  source/StateText.cpp
-  source/NumberText.cpp)
+  source/CustomLookAndFeel.cpp
+  source/ImageCatalogue.cpp
+  source/PreferredLanguage.cpp
+  source/LanguageFont.cpp
+  source/UpdateCheck.cpp
+  source/AboutDialog.cpp)
+target_sources(Morvane PRIVATE ${morvane_sources})
+morvane_set_source_warnings(${morvane_sources})
+
+# The alert font asks fontconfig which installed families cover Japanese or Chinese; the update
+# check talks to libcurl itself, whose multi interface lets a cancellation wake a request that is
+# waiting on the network.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+find_package(CURL REQUIRED)
 
 target_compile_definitions(Morvane
   PUBLIC
     JUCE_WEB_BROWSER=0
-    JUCE_USE_CURL=1
+    JUCE_USE_CURL=0 # the update check uses libcurl directly; the framework's URL only opens the browser
     JUCE_USE_FLAC=0
     JUCE_USE_OGGVORBIS=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
@@ -45,6 +61,9 @@ target_compile_definitions(Morvane
     JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=0
     JUCE_PLUGINHOST_VST3=1
     JUCE_MODAL_LOOPS_PERMITTED=1
+    # Debian's framework falls back to the product name as the LV2 URI in any translation unit
+    # that is not handed ours.
+    JucePlugin_LV2URI="${MORVANE_LV2_URI}"
     MORVANE_UPDATE_HOST="${MORVANE_UPDATE_HOST}")
 
 target_link_libraries(Morvane
@@ -54,6 +73,9 @@ target_link_libraries(Morvane
     juce::juce_audio_formats
     juce::juce_gui_extra
     juce::juce_recommended_config_flags
+    PkgConfig::FONTCONFIG
+    CURL::libcurl
+    morvane_images
   PUBLIC
     morvane_engine)
 
@@ -61,12 +83,11 @@ target_link_libraries(Morvane
 # just the bank layout it needs.
 target_include_directories(Morvane_VST3 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/source/vst2compat)
 
-# Debian's framework falls back to the product name as the LV2 URI before the generated header can
-# give ours, so the LV2 client is handed it directly. Our entry points (source/Lv2Entry.cpp) wrap the
-# framework's, which are renamed while its LV2 client compiles.
+# Our entry points (source/Lv2Entry.cpp) wrap the framework's, which are renamed while its LV2
+# client compiles.
 target_sources(Morvane_LV2 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/source/Lv2Entry.cpp)
+morvane_set_source_warnings(${CMAKE_CURRENT_SOURCE_DIR}/source/Lv2Entry.cpp)
 target_compile_definitions(Morvane_LV2 PRIVATE
-  JucePlugin_LV2URI="${MORVANE_LV2_URI}"
   lv2_descriptor=juceLv2Descriptor
   lv2ui_descriptor=juceLv2uiDescriptor)
 add_custom_command(TARGET Morvane_LV2 POST_BUILD
@@ -88,6 +109,6 @@ target_link_libraries(morvane_shared INTERFACE Morvane)
 # Our entry point wraps the framework's factory to add the compatibility class; the framework's
 # own GetPluginFactory is renamed while its VST3 client compiles.
 target_sources(Morvane_VST3 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/source/CompatibilityFactory.cpp)
+morvane_set_source_warnings(${CMAKE_CURRENT_SOURCE_DIR}/source/CompatibilityFactory.cpp)
 target_compile_definitions(Morvane_VST3 PRIVATE GetPluginFactory=juceGetPluginFactory)
-include(${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/Notice.cmake OPTIONAL)
+

@@ -8,6 +8,7 @@
 //   on the notify port as patch:Set messages, after whatever the framework wrote there.
 #include "PluginProcessor.h"
 
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wparentheses")
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
@@ -16,6 +17,7 @@
 #include <lv2/state/state.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #undef lv2_descriptor
 #undef lv2ui_descriptor
