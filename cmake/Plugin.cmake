@@ -30,6 +30,7 @@ juce_add_plugin(Morvane
 # Every source of ours in the shared code: processor, editor, skin, update notice and about box.
 set(morvane_sources
   source/PluginProcessor.cpp
+  source/SavedState.cpp
   source/StateText.cpp
   source/NumberText.cpp
   source/PluginEditor.cpp

@@ -2,18 +2,14 @@
 
 #include "NumberText.h"
 #include "PluginEditor.h"
-#include "StateText.h"
+#include "SavedState.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <limits>
-#include <string>
 
 namespace
 {
-constexpr auto stateTag = "MYPLUGINSETTINGS";
-
 constexpr float parameterStep = 0.001f;
 constexpr int textDecimals = 2;
 constexpr double outputCutoffMinHz = 10.0;
@@ -44,41 +40,6 @@ bool isNoteOnWithVelocity (const juce::MidiMessageMetadata& event) noexcept
 bool isUsableSampleRate (double sampleRate) noexcept
 {
     return std::isfinite (sampleRate) && sampleRate > CDSP::lowPassCornerRate;
-}
-// The framework's number reader accumulates an exponent in an int and overflows (undefined
-// behaviour) on ten or more significant digits. Any exponent beyond four significant digits already
-// means infinity or zero for a double, so such a digit run is shortened to 9999: the text reads as
-// the same number, without the overflow.
-juce::String withBoundedExponents (const juce::String& text)
-{
-    constexpr int maxExponentDigits = 4;
-    const std::string in = text.toStdString();
-    std::string out;
-    for (size_t i = 0; i < in.size();)
-    {
-        const char c = in[i++];
-        out += c;
-        if (c != 'e' && c != 'E')
-            continue;
-        if (i < in.size() && (in[i] == '+' || in[i] == '-'))
-            out += in[i++];
-        while (i < in.size() && in[i] == '0')
-            out += in[i++];
-        size_t end = i;
-        while (end < in.size() && std::isdigit ((unsigned char) in[end]))
-            ++end;
-        out += end - i > maxExponentDigits ? std::string ("9999") : in.substr (i, end - i);
-        i = end;
-    }
-    return juce::String::fromUTF8 (out.c_str(), (int) out.size());
-}
-
-// An attribute's text as a number: 0 when it is no number, `missing` when the attribute is absent.
-double readNumber (const juce::XmlElement& xml, const juce::String& name, double missing)
-{
-    if (! xml.hasAttribute (name))
-        return missing;
-    return withBoundedExponents (xml.getStringAttribute (name)).getDoubleValue();
 }
 } // namespace
 
@@ -249,35 +210,27 @@ void MorvaneAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void MorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    juce::XmlElement xml (stateTag);
-    xml.setAttribute (ParameterIds::enable, enableParam->get() ? "1" : "0");
-    for (auto* parameter : { levelParam, driveParam, hpfParam, keyParam })
-        xml.setAttribute (parameter->getParameterID(),
-                          juce::String (NumberText::xmlAttribute (static_cast<double> (parameter->get()))));
-    copyXmlToBinary (xml, destData);
+    SavedState::write ({ enableParam->get(), levelParam->get(), driveParam->get(), hpfParam->get(), keyParam->get() },
+                       destData);
 }
 
 void MorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (sizeInBytes < 0 || ! StateText::isReadable (StateText::textOfBlob (data, (size_t) sizeInBytes)))
+    const auto reading = SavedState::read (data, sizeInBytes);
+    if (! reading.has_value())
         return;
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateTag))
-        return;
-
-    const bool isOn = readNumber (*xml, ParameterIds::enable, enableParam->get() ? 1.0 : 0.0) != 0.0;
+    const bool isOn = reading->enable.value_or (enableParam->get() ? 1.0 : 0.0) != 0.0;
     if (isOn != enableParam->get())
         *enableParam = isOn;
 
-    for (auto* parameter : { levelParam, driveParam, hpfParam, keyParam })
-    {
-        // An absent attribute leaves the parameter alone. So does "nan", which parses as
-        // not-a-number and would slip past the clamp into the parameter.
-        const double value = readNumber (*xml, parameter->getParameterID(), std::numeric_limits<double>::quiet_NaN());
-        if (! std::isnan (value))
-            assignApproximately (*parameter, static_cast<float> (value));
-    }
+    const std::pair<juce::AudioParameterFloat*, std::optional<double>> continuous[] = { { levelParam, reading->level },
+                                                                                        { driveParam, reading->drive },
+                                                                                        { hpfParam, reading->hpf },
+                                                                                        { keyParam, reading->key } };
+    for (const auto& [parameter, value] : continuous)
+        if (value.has_value())
+            assignApproximately (*parameter, static_cast<float> (*value));
 }
 
 bool MorvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

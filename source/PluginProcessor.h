@@ -1,22 +1,13 @@
 #pragma once
 
 #include "DSP.h"
+#include "ParameterIds.h"
 #include "UpdateCheck.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <memory>
-
-// The parameters' identifiers, as hosts and saved states know them.
-namespace ParameterIds
-{
-inline constexpr auto enable = "mvEnable";
-inline constexpr auto level = "mvLevel";
-inline constexpr auto drive = "mvDrive";
-inline constexpr auto hpf = "mvHPF";
-inline constexpr auto key = "mvKey";
-} // namespace ParameterIds
 
 // The object a host works with for each instance: five parameters, the engine, and the few values
 // the window shares with the audio thread. Everything sound-related happens in CDSP.
@@ -66,13 +57,17 @@ public:
     juce::AudioParameterFloat* hpfParam = nullptr;
     juce::AudioParameterFloat* keyParam = nullptr;
 
+    std::unique_ptr<CDSP> engine;
+
+    // What the window shares with the processor, and keeps here because windows come and go while
+    // the instance lives. meterLevel is written by the audio thread once per block; the rest is
+    // touched on the message thread only.
     std::atomic<float> meterLevel { 0.0f };
     float displayDrive = 0.0f;
     float displayLevel = 0.0f;
     float displayHPF = 0.0f;
-    std::unique_ptr<CDSP> engine;
     bool introPlayed = false;
-    // The windows' update checks; the processor waits for any still running when it goes.
+    // The windows' update checks, cancelled when the processor goes.
     UpdateChecker updateChecks;
 
 private:
