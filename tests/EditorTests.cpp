@@ -82,6 +82,8 @@ struct EditorFixture : testing::Test
 };
 } // namespace
 
+// The window's own numbers, written out once more here on purpose: this is the check that the
+// shared layout (WindowLayout.h) puts every control where the artwork has it.
 TEST_F (EditorFixture, ControlsSitWhereTheArtworkExpectsThemInZOrder)
 {
     EXPECT_EQ (editor.getWidth(), 480);
@@ -313,12 +315,15 @@ struct Glyph
     int glyph, offset;
 };
 
+constexpr int driveReadoutX = WindowLayout::sliderColumns[WindowLayout::driveColumn].readoutX;
+
 juce::Image expectedReadout (int x, std::initializer_list<Glyph> glyphs)
 {
     auto image = blankWindowImage();
     juce::Graphics g (image);
     for (const auto& glyph : glyphs)
-        ImageCatalogue::drawFrame (g, ImageCatalogue::load (Role::digits), 11, glyph.glyph, x + glyph.offset, 406);
+        ImageCatalogue::drawFrame (g, ImageCatalogue::load (Role::digits), 11, glyph.glyph, x + glyph.offset,
+                                   WindowLayout::readoutY);
     return image;
 }
 } // namespace
@@ -348,9 +353,10 @@ TEST_F (EditorFixture, ReadoutsAreRightAlignedWithANarrowDecimalPoint)
         auto actual = blankWindowImage();
         {
             juce::Graphics g (actual);
-            editor.setNumberDisplay (g, 201, 406, true, 5, row.value);
+            editor.setNumberDisplay (g, driveReadoutX, WindowLayout::readoutY, true, WindowLayout::readoutCells,
+                                     row.value);
         }
-        EXPECT_TRUE (sameRegion (actual, expectedReadout (201, row.glyphs), { 0, 0, 480, 640 })) << row.value;
+        EXPECT_TRUE (sameRegion (actual, expectedReadout (driveReadoutX, row.glyphs), { 0, 0, 480, 640 })) << row.value;
     }
 }
 
@@ -362,7 +368,8 @@ TEST_F (EditorFixture, ReadoutsDrawTheSameInEveryLocale)
     {
         auto image = blankWindowImage();
         juce::Graphics g (image);
-        editor.setNumberDisplay (g, 112, 406, true, 5, value);
+        editor.setNumberDisplay (g, WindowLayout::sliderColumns[WindowLayout::levelColumn].readoutX,
+                                 WindowLayout::readoutY, true, WindowLayout::readoutCells, value);
         return image;
     };
 

@@ -1,5 +1,6 @@
 #include "CustomLookAndFeel.h"
 #include "ImageCatalogue.h"
+#include "WindowLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,13 @@ namespace
 {
 using Role = ImageCatalogue::Role;
 
-constexpr int sliderWidth = 84;
-constexpr int sliderHeight = 280;
-constexpr int keyWidth = 51;
-constexpr int keyHeight = 71;
-constexpr int badgeSize = 24;
-constexpr int windowWidth = 480;
-constexpr int windowHeight = 640;
+using WindowLayout::keyHeight;
+using WindowLayout::keyWidth;
+using WindowLayout::sliderHeight;
+using WindowLayout::sliderWidth;
+constexpr int windowWidth = WindowLayout::width;
+constexpr int windowHeight = WindowLayout::height;
+const int badgeSize = WindowLayout::notificationBounds().getWidth();
 constexpr int notDrawn = -1;
 constexpr int unrecognised = -2;
 
@@ -43,10 +44,7 @@ juce::Image paintInto (int width, int height, const std::function<void (juce::Gr
 juce::Image paintComponent (juce::Component& component)
 {
     return paintInto (component.getWidth(), component.getHeight(),
-                      [&] (juce::Graphics& g)
-                      {
-                          component.paintEntireComponent (g, true);
-                      });
+                      [&] (juce::Graphics& g) { component.paintEntireComponent (g, true); });
 }
 
 ::testing::AssertionResult samePixels (const juce::Image& actual, const juce::Image& expected)
@@ -58,8 +56,8 @@ juce::Image paintComponent (juce::Component& component)
         for (int x = 0; x < actual.getWidth(); ++x)
             if (actual.getPixelAt (x, y) != expected.getPixelAt (x, y))
                 return ::testing::AssertionFailure()
-                       << "pixel (" << x << ", " << y << ") is " << actual.getPixelAt (x, y).toDisplayString (true)
-                       << ", expected " << expected.getPixelAt (x, y).toDisplayString (true);
+                    << "pixel (" << x << ", " << y << ") is " << actual.getPixelAt (x, y).toDisplayString (true)
+                    << ", expected " << expected.getPixelAt (x, y).toDisplayString (true);
 
     return ::testing::AssertionSuccess();
 }
@@ -80,7 +78,10 @@ bool identical (const juce::Image& a, const juce::Image& b)
     return true;
 }
 
-bool isEmpty (const juce::Image& image) { return identical (image, blank (image.getWidth(), image.getHeight())); }
+bool isEmpty (const juce::Image& image)
+{
+    return identical (image, blank (image.getWidth(), image.getHeight()));
+}
 
 // What a correct draw must produce: frame `frame` cut from the catalogue's strip, at (0, top).
 juce::Image expectedFrame (Role role, int frame, int width, int height, int top, float opacity = 1.0f)
@@ -155,7 +156,7 @@ std::unique_ptr<juce::Slider> makeEditorSlider (juce::LookAndFeel& lookAndFeel, 
 
 TEST_F (SkinTest, LevelThumbSitsAtItsTravelPositionWithTheCyclingLight)
 {
-    const ThumbCase cases[]{ { 1.0, 0, 0 }, { 0.0, 200, 0 }, { 0.5, 100, 2 } };
+    const ThumbCase cases[] { { 1.0, 0, 0 }, { 0.0, 200, 0 }, { 0.5, 100, 2 } };
 
     for (const auto& c : cases)
     {
@@ -173,9 +174,9 @@ TEST_F (SkinTest, EachSliderDrawsItsOwnThumbStrip)
     CustomLookAndFeel_SliderL level;
     CustomLookAndFeel_SliderD drive;
     CustomLookAndFeel_SliderH hpf;
-    const std::pair<juce::LookAndFeel*, Role> sliders[]{ { &level, Role::thumbLevel },
-                                                         { &drive, Role::thumbDrive },
-                                                         { &hpf, Role::thumbHpf } };
+    const std::pair<juce::LookAndFeel*, Role> sliders[] { { &level, Role::thumbLevel },
+                                                          { &drive, Role::thumbDrive },
+                                                          { &hpf, Role::thumbHpf } };
 
     for (const auto& [lookAndFeel, strip] : sliders)
     {
@@ -220,15 +221,8 @@ struct ThumbCall
 
 struct ThumbRecorder : CustomLookAndFeel
 {
-    void drawLinearSliderThumb (juce::Graphics&,
-                                int x,
-                                int y,
-                                int width,
-                                int height,
-                                float sliderPos,
-                                float minSliderPos,
-                                float maxSliderPos,
-                                const juce::Slider::SliderStyle style,
+    void drawLinearSliderThumb (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                                float minSliderPos, float maxSliderPos, const juce::Slider::SliderStyle style,
                                 juce::Slider& slider) override
     {
         calls.push_back ({ x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style, &slider });
@@ -242,7 +236,7 @@ TEST_F (SkinTest, LinearSliderFillsItsBackgroundColourAndHandsEverythingToTheThu
     ThumbRecorder recorder;
     juce::Slider slider;
     slider.setLookAndFeel (&recorder); // the colour comes from the slider's look-and-feel
-    const ThumbCall call{ 3, 5, 70, 250, 140.5f, 9.25f, 270.75f, juce::Slider::LinearVertical, &slider };
+    const ThumbCall call { 3, 5, 70, 250, 140.5f, 9.25f, 270.75f, juce::Slider::LinearVertical, &slider };
     const auto draw = [&]
     {
         return paintInto (sliderWidth, sliderHeight,
@@ -294,7 +288,7 @@ TEST_F (SkinTest, KeyShowsTheLitFrameExactlyWhileTickedWhateverTheMouseOrEnablem
 {
     CustomLookAndFeel_KeyWhiteBtn white;
     CustomLookAndFeel_KeyBlackBtn black;
-    const std::pair<juce::LookAndFeel*, Role> keys[]{ { &white, Role::keyWhite }, { &black, Role::keyBlack } };
+    const std::pair<juce::LookAndFeel*, Role> keys[] { { &white, Role::keyWhite }, { &black, Role::keyBlack } };
     juce::ToggleButton button;
     button.setSize (keyWidth, keyHeight);
 
@@ -347,12 +341,10 @@ TEST_F (SkinTest, NotificationBadgeIsARedDiscWithAWhiteExclamationMarkInEverySta
 
     const auto draw = [&] (juce::Image* image, juce::Colour overlay, float opacity)
     {
-        return paintInto (badgeSize, badgeSize,
-                          [&] (juce::Graphics& g)
-                          {
-                              lookAndFeel.drawImageButton (g, image, 0, 0, badgeSize, badgeSize, overlay, opacity,
-                                                           button);
-                          });
+        return paintInto (
+            badgeSize, badgeSize,
+            [&] (juce::Graphics& g)
+            { lookAndFeel.drawImageButton (g, image, 0, 0, badgeSize, badgeSize, overlay, opacity, button); });
     };
 
     const auto badge = draw (&logo, juce::Colours::transparentBlack, 1.0f);
@@ -363,9 +355,7 @@ TEST_F (SkinTest, NotificationBadgeIsARedDiscWithAWhiteExclamationMarkInEverySta
     EXPECT_EQ (badge.getPixelAt (0, 0).getAlpha(), 0) << "outside the disc";
 
     const auto sameBadge = [&] (const char* state, juce::Image* image, juce::Colour overlay, float opacity)
-    {
-        EXPECT_TRUE (samePixels (draw (image, overlay, opacity), badge)) << state;
-    };
+    { EXPECT_TRUE (samePixels (draw (image, overlay, opacity), badge)) << state; };
 
     sameBadge ("no image", nullptr, juce::Colours::transparentBlack, 1.0f);
     sameBadge ("overlay colour", &logo, juce::Colours::green, 1.0f);
@@ -437,11 +427,11 @@ TEST_F (SkinTest, IntroWaitsSixPaintsPlaysItsFramesThenFadesOnFrame12)
                                                                 juce::Colours::transparentBlack, 1.0f, overlay);
                                });
 
-    const std::vector<int> expectedFrames{ notDrawn, notDrawn, notDrawn, notDrawn, notDrawn, notDrawn, // waiting
-                                           0,        1,        2,        3,        4,        5,        6,
-                                           7,        9,        10,       10,       11,       12,       12, // playing
-                                           12,       12,       12,       12,       12,       12,       12,
-                                           12,       12,       12,       12,       12 }; // fading
+    const std::vector<int> expectedFrames { notDrawn, notDrawn, notDrawn, notDrawn, notDrawn, notDrawn, // waiting
+                                            0,        1,        2,        3,        4,        5,        6,
+                                            7,        9,        10,       10,       11,       12,       12, // playing
+                                            12,       12,       12,       12,       12,       12,       12,
+                                            12,       12,       12,       12,       12 }; // fading
     EXPECT_EQ (run.framesShown, expectedFrames);
 
     constexpr int firstFade = 20;
@@ -464,11 +454,7 @@ TEST_F (SkinTest, IntroWithAnUndecodableImageDrawsNothingButStillRunsToTheEnd)
     EXPECT_EQ (ImageCatalogue::frameHeight (undecodable, 14), 0);
 
     CustomLookAndFeel_HighLight lookAndFeel;
-    const auto run = runIntro (lookAndFeel,
-                               [&] (juce::Graphics& g)
-                               {
-                                   lookAndFeel.playIntroStep (g, undecodable);
-                               });
+    const auto run = runIntro (lookAndFeel, [&] (juce::Graphics& g) { lookAndFeel.playIntroStep (g, undecodable); });
 
     EXPECT_EQ (run.framesShown, std::vector<int> (introPaints, notDrawn));
     expectCountersAtTheEnd (lookAndFeel);
