@@ -95,17 +95,25 @@ const CDSP::PerSampleConstants& CDSP::constantsFor (double sampleRate, double f0
     return constants;
 }
 
-double CDSP::oscillator (const PerSampleConstants& c) noexcept
+// Steps the cycle counter and gives this sample's sine phase; false (and the counter back at the
+// start of a cycle) while the envelope is below the threshold, where the sine is silent.
+bool CDSP::advanceOscillator (double envelopeValue, const PerSampleConstants& c, double& phase) noexcept
 {
-    if (envelope < oscSilenceThreshold)
+    if (envelopeValue < oscSilenceThreshold)
     {
         oscCounter = 0;
-        return 0.0;
+        return false;
     }
 
-    const double s = std::sin (oscCounter * c.phaseIncrement);
+    phase = oscCounter * c.phaseIncrement;
     oscCounter = oscCounter < c.lastIndexOfCycle ? oscCounter + 1 : 0;
-    return s;
+    return true;
+}
+
+double CDSP::oscillator (const PerSampleConstants& c) noexcept
+{
+    double phase = 0.0;
+    return advanceOscillator (envelope, c, phase) ? std::sin (phase) : 0.0;
 }
 
 double CDSP::resonantLowPass (double g, const PerSampleConstants& c) noexcept
@@ -123,21 +131,31 @@ double CDSP::saturate (double v, double drive) noexcept
     return ((k + 1.0) * v) / (std::fabs (v) * k + 1.0);
 }
 
-double CDSP::limit (double w, double sampleRate) noexcept
+double CDSP::thresholdInDb (double envelopeValue) noexcept
 {
-    const double threshold = 20.0 * std::log10 (envelope + limiterThresholdOffset);
+    return 20.0 * std::log10 (envelopeValue + limiterThresholdOffset);
+}
 
+void CDSP::updateLimiterCoefficients (double sampleRate) noexcept
+{
     if (sampleRate != limSampleRate)
     {
         limCoeff[0] = std::exp (-1000.0 / (sampleRate * limiterAttackSamplesPerSecond));
         limCoeff[1] = std::exp (-1000.0 / (sampleRate * limiterReleaseSamplesPerSecond));
         limSampleRate = sampleRate;
     }
+}
 
-    const double ws = sanitize (w);
-    double levelDb = ws == 0.0 ? limiterFloorDb : 20.0 * std::log10 (std::fabs (ws));
-    levelDb = sanitize (levelDb);
+// The level of the sanitized signal; silence sits at the floor.
+double CDSP::levelInDb (double ws) noexcept
+{
+    const double levelDb = ws == 0.0 ? limiterFloorDb : 20.0 * std::log10 (std::fabs (ws));
+    return sanitize (levelDb);
+}
 
+// The limiter's static curve, peak hold and smoothing: the gain reduction in dB for this sample.
+double CDSP::smoothReduction (double levelDb, double threshold) noexcept
+{
     // Both sides are computed so that the knee is a select, not a branch the signal flips every cycle.
     const double compressed = sanitize (threshold + (levelDb - threshold) / limiterRatio);
     const double curve = 2.0 * (levelDb - threshold) < limiterKneeDb ? levelDb : compressed;
@@ -146,11 +164,22 @@ double CDSP::limit (double w, double sampleRate) noexcept
     // Every operand is finite here, so no NaN can reach the max() or the smoothing.
     const double peak = std::max (reduction, limCoeff[1] * sanitize (limPeak) + (1.0 - limCoeff[1]) * reduction);
     const double smoothed = sanitize (limCoeff[0] * sanitize (limSmoothed) + (1.0 - limCoeff[0]) * peak);
-    const double gain = std::exp (smoothed / -20.0 * ln10);
-
     limSmoothed = smoothed;
     limPeak = sanitize (peak);
-    return gain * ws;
+    return smoothed;
+}
+
+double CDSP::gainFor (double smoothed) noexcept
+{
+    return std::exp (smoothed / -20.0 * ln10);
+}
+
+double CDSP::limit (double w, double sampleRate) noexcept
+{
+    const double threshold = thresholdInDb (envelope);
+    updateLimiterCoefficients (sampleRate);
+    const double ws = sanitize (w);
+    return gainFor (smoothReduction (levelInDb (ws), threshold)) * ws;
 }
 
 void CDSP::DoProcess (double inL, double inR, double* outL, double* outR, double sampleRate, double level, double drive,
@@ -169,6 +198,89 @@ void CDSP::DoProcess (double inL, double inR, double* outL, double* outR, double
     {
         const double hR = filterStep (outputPosition + entriesPerChannel, inR);
         *outR = (sub + sub) * level + hR;
+    }
+}
+
+void CDSP::prepare (int maxBlockSize)
+{
+    const auto size = static_cast<size_t> (maxBlockSize > 0 ? maxBlockSize : 1);
+    for (auto* stage : { &stages.envelope, &stages.oscillatorPhase, &stages.driven, &stages.levelDb, &stages.threshold,
+                         &stages.smoothed })
+        stage->assign (size, 0.0);
+    stages.sounding.assign (size, 0);
+    stages.capacity = static_cast<int> (size);
+}
+
+void CDSP::processBlock (double* left, double* right, int numSamples, double sampleRate, const double* level,
+                         const double* drive, int keyIndex, bool isMono) noexcept
+{
+    if (stages.capacity == 0)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            DoProcess (left[i], right[i], &left[i], &right[i], sampleRate, level[i], drive[i], keyIndex, isMono);
+        return;
+    }
+
+    for (int start = 0; start < numSamples; start += stages.capacity)
+        processPiece (left + start, right + start, std::min (stages.capacity, numSamples - start), sampleRate,
+                      level + start, drive + start, keyIndex, isMono);
+}
+
+// DoProcess's chain, one stage at a time over the piece. Only the detector and envelope, the
+// oscillator's counter, the low-pass, the limiter's smoothing and the output filters carry state
+// from sample to sample; everything else is a function of its own sample's values.
+void CDSP::processPiece (double* left, double* right, int n, double sampleRate, const double* level,
+                         const double* drive, int keyIndex, bool isMono) noexcept
+{
+    const auto& perSample = constantsFor (sampleRate, fundamentalForKey (keyIndex));
+    double* const envelopeAt = stages.envelope.data();
+    double* const phase = stages.oscillatorPhase.data();
+    char* const sounding = stages.sounding.data();
+    double* const driven = stages.driven.data();
+    double* const levelDb = stages.levelDb.data();
+    double* const threshold = stages.threshold.data();
+    double* const smoothed = stages.smoothed.data();
+
+    for (int i = 0; i < n; ++i)
+    {
+        followEnvelope (detectorLevel (left[i], right[i]), sampleRate);
+        envelopeAt[i] = envelope;
+        sounding[i] = advanceOscillator (envelope, perSample, phase[i]) ? 1 : 0;
+    }
+
+    // The sines of different samples are independent; below the threshold there is none to take.
+    for (int i = 0; i < n; ++i)
+    {
+        const double sine = sounding[i] != 0 ? std::sin (phase[i]) : 0.0;
+        driven[i] = sine * envelopeAt[i];
+    }
+
+    for (int i = 0; i < n; ++i)
+        driven[i] = sanitize (saturate (resonantLowPass (driven[i], perSample), drive[i]));
+
+    // A sample whose saturated value is exactly 0 sits at the -160 dB floor, far below any threshold
+    // (the envelope's is -80 dB at least), so the static curve passes it unreduced whatever the
+    // threshold: any value above the floor stands in for the logarithm it would cost.
+    for (int i = 0; i < n; ++i)
+    {
+        levelDb[i] = levelInDb (driven[i]);
+        threshold[i] = driven[i] == 0.0 ? 0.0 : thresholdInDb (envelopeAt[i]);
+    }
+
+    updateLimiterCoefficients (sampleRate);
+    for (int i = 0; i < n; ++i)
+        smoothed[i] = smoothReduction (levelDb[i], threshold[i]);
+
+    // The gain is finite (the smoothed reduction is never below the knee's -0.05 dB), so a silent
+    // sample stays exactly 0 without its exponential.
+    for (int i = 0; i < n; ++i)
+    {
+        const double sub = driven[i] == 0.0 ? 0.0 : gainFor (smoothed[i]) * driven[i];
+        const double hL = filterStep (outputPosition, left[i]);
+        const double hR = isMono ? 0.0 : filterStep (outputPosition + entriesPerChannel, right[i]);
+        left[i] = (sub + sub) * level[i] + hL;
+        if (! isMono)
+            right[i] = (sub + sub) * level[i] + hR;
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 // The sub-bass engine: one instance per processor, run sample by sample on the audio thread.
 // Every formula is evaluated in double precision and in a fixed order, so its output is
 // bit-identical on every machine (the build forbids contraction into fused multiply-adds).
@@ -28,6 +30,19 @@ public:
 
     void DoProcess (double inL, double inR, double* outL, double* outR, double sampleRate, double level, double drive,
                     int keyIndex, bool isMono) noexcept;
+
+    // Makes room for blocks of up to maxBlockSize samples in processBlock. Allocates: call it
+    // before the audio thread runs.
+    void prepare (int maxBlockSize);
+
+    // DoProcess for every sample of a block, in place, with Level and Drive given per sample: the
+    // same functions of the same operands in the same order, so every output bit and the meter are
+    // those of calling DoProcess sample by sample. The work is staged over the block so that the
+    // expensive calls of different samples (sine, logarithms, exponential) do not wait on each
+    // other. In mono, `right` may be `left` and only `left` is written. Never allocates; a block
+    // longer than prepared is processed in prepared-size pieces.
+    void processBlock (double* left, double* right, int numSamples, double sampleRate, const double* level,
+                       const double* drive, int keyIndex, bool isMono) noexcept;
 
     // Designs a 2nd-order Butterworth high-pass into entry `position` (and `position` + 4 in
     // stereo). The filter memories are left alone, so a new cut-off takes over without a click.
@@ -68,9 +83,27 @@ private:
 
     const PerSampleConstants& constantsFor (double sampleRate, double f0) noexcept;
 
+    // One array per stage of processBlock, each as long as the prepared block.
+    struct Stages
+    {
+        std::vector<double> envelope, oscillatorPhase, driven, levelDb, threshold, smoothed;
+        std::vector<char> sounding;
+        int capacity = 0;
+    };
+    Stages stages;
+
+    void processPiece (double* left, double* right, int numSamples, double sampleRate, const double* level,
+                       const double* drive, int keyIndex, bool isMono) noexcept;
+    void updateLimiterCoefficients (double sampleRate) noexcept;
+    static double levelInDb (double ws) noexcept;
+    static double thresholdInDb (double envelopeValue) noexcept;
+    double smoothReduction (double levelDb, double threshold) noexcept;
+    static double gainFor (double smoothed) noexcept;
+
     double filterStep (int entry, double x) noexcept;
     double detectorLevel (double inL, double inR) noexcept;
     void followEnvelope (double detector, double sampleRate) noexcept;
+    bool advanceOscillator (double envelopeValue, const PerSampleConstants& c, double& phase) noexcept;
     double oscillator (const PerSampleConstants& c) noexcept;
     double resonantLowPass (double g, const PerSampleConstants& c) noexcept;
     static double saturate (double v, double drive) noexcept;

@@ -12,6 +12,8 @@ namespace
 {
 constexpr float parameterStep = 0.001f;
 constexpr int textDecimals = 2;
+// Room for blocks before a host's first prepareToPlay says how large they will be.
+constexpr int defaultBlockSize = 512;
 constexpr double outputCutoffMinHz = 10.0;
 constexpr double outputCutoffSpanHz = 90.0;
 constexpr int highestKeyIndex = CDSP::numKeys - 1;
@@ -55,6 +57,7 @@ MorvaneAudioProcessor::MorvaneAudioProcessor()
     driveParam = addContinuousParameter (ParameterIds::drive, "Drive", 0.0f);
     hpfParam = addContinuousParameter (ParameterIds::hpf, "HPF", 0.0f);
     keyParam = addContinuousParameter (ParameterIds::key, "Key", 0.8f);
+    prepareEngine (defaultBlockSize);
     lastCreated = this;
 }
 
@@ -95,7 +98,16 @@ const juce::String MorvaneAudioProcessor::getName() const
 void MorvaneAudioProcessor::prepareToPlay (double, int maximumExpectedSamplesPerBlock)
 {
     const int channels = juce::jmax (2, getTotalNumInputChannels(), getTotalNumOutputChannels());
-    doublePrecisionBlock.setSize (channels, juce::jmax (1, maximumExpectedSamplesPerBlock), false, false, true);
+    const int largestBlock = juce::jmax (1, maximumExpectedSamplesPerBlock);
+    doublePrecisionBlock.setSize (channels, largestBlock, false, false, true);
+    prepareEngine (largestBlock);
+}
+
+void MorvaneAudioProcessor::prepareEngine (int largestBlock)
+{
+    engine->prepare (largestBlock);
+    levelPerSample.assign (static_cast<size_t> (largestBlock), 0.0);
+    drivePerSample.assign (static_cast<size_t> (largestBlock), 0.0);
 }
 
 void MorvaneAudioProcessor::releaseResources() {}
@@ -152,9 +164,19 @@ void MorvaneAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juc
     engine->dofilter (sampleRate, isMono, CDSP::detectorPosition, CDSP::detectorCutoffHz);
     engine->dofilter (sampleRate, isMono, CDSP::outputPosition, outputCutoffHz (hpfParam->get()));
 
-    for (int i = 0; i < numSamples; ++i)
-        engine->DoProcess (left[i], right[i], &left[i], &right[i], sampleRate, static_cast<double> (levelParam->get()),
-                           static_cast<double> (driveParam->get()), keyIndex, isMono);
+    // Level and Drive are read anew for every sample, a prepared block's worth at a time.
+    const int piece = static_cast<int> (levelPerSample.size());
+    for (int start = 0; start < numSamples; start += piece)
+    {
+        const int n = juce::jmin (piece, numSamples - start);
+        for (size_t i = 0; i < static_cast<size_t> (n); ++i)
+        {
+            levelPerSample[i] = static_cast<double> (levelParam->get());
+            drivePerSample[i] = static_cast<double> (driveParam->get());
+        }
+        engine->processBlock (left + start, right + start, n, sampleRate, levelPerSample.data(), drivePerSample.data(),
+                              keyIndex, isMono);
+    }
 
     engineRanInLastBlock = true;
     meterLevel.store (engine->meterValue, std::memory_order_relaxed);

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 // The object a host works with for each instance: five parameters, the engine, and the few values
 // the window shares with the audio thread. Everything sound-related happens in CDSP.
@@ -74,10 +75,14 @@ private:
     juce::AudioParameterFloat* addContinuousParameter (const juce::String& id, const juce::String& name,
                                                        float defaultValue);
     void handleNoteOns (const juce::MidiBuffer& midiMessages);
+    void prepareEngine (int largestBlock);
 
     // The host's float block is processed in double precision in this buffer. It is sized in
     // prepareToPlay and only grows if a host sends more than it announced.
     juce::AudioBuffer<double> doublePrecisionBlock;
+    // Level and Drive for each sample of a block, and the engine's stages, sized in prepareToPlay;
+    // longer blocks are processed in pieces of that size.
+    std::vector<double> levelPerSample, drivePerSample;
     bool engineRanInLastBlock = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorvaneAudioProcessor)
