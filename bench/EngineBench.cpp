@@ -47,6 +47,38 @@ void engineBench (benchmark::State& state, bool mono, double amplitude)
     state.SetItemsProcessed (state.iterations() * frames);
 }
 
+// The staged block path, in the host's block size, as the processor drives it.
+void engineBlockBench (benchmark::State& state, double amplitude)
+{
+    const auto input = lowTone (amplitude);
+    auto engine = preparedEngine (false);
+    engine.prepare (hostBlock);
+    std::vector<double> left (input), right (input);
+    const std::vector<double> level (hostBlock, 0.5), drive (hostBlock, 0.3);
+    for (auto _ : state)
+    {
+        for (int start = 0; start < frames; start += hostBlock)
+            engine.processBlock (&left[(size_t) start], &right[(size_t) start], hostBlock, sampleRate, level.data(),
+                                 drive.data(), 9, false);
+        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (right.data());
+        state.PauseTiming();
+        left = input;
+        right = input;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed (state.iterations() * frames);
+}
+
+void BM_EngineBlockStereoSounding (benchmark::State& state)
+{
+    engineBlockBench (state, 0.5);
+}
+void BM_EngineBlockStereoSilent (benchmark::State& state)
+{
+    engineBlockBench (state, 0.0);
+}
+
 void BM_EngineStereoSounding (benchmark::State& state)
 {
     engineBench (state, false, 0.5);
@@ -124,6 +156,8 @@ BENCHMARK (BM_EngineStereoSounding);
 BENCHMARK (BM_EngineStereoSilent);
 BENCHMARK (BM_EngineMonoSounding);
 BENCHMARK (BM_EngineMonoSilent);
+BENCHMARK (BM_EngineBlockStereoSounding);
+BENCHMARK (BM_EngineBlockStereoSilent);
 BENCHMARK (BM_ProcessBlockStereo512);
 
 // Keeps the console output and remembers nanoseconds per frame for the ratio summary.
@@ -160,7 +194,9 @@ int main (int argc, char** argv)
     std::cout << "\nns per stereo frame / mono sample:\n";
     for (const auto& [name, value] : ns)
         std::cout << "  " << name << ": " << value << " ns\n";
-    show ("engine (stereo, sounding) / floor: ", "BM_EngineStereoSounding", "BM_Floor");
+    show ("engine per sample (stereo, sounding) / floor: ", "BM_EngineStereoSounding", "BM_Floor");
+    show ("engine block (stereo, sounding) / floor: ", "BM_EngineBlockStereoSounding", "BM_Floor");
+    show ("engine block (stereo, silent) / floor: ", "BM_EngineBlockStereoSilent", "BM_Floor");
     show ("processBlock (stereo 512) / floor: ", "BM_ProcessBlockStereo512", "BM_Floor");
     if (ns.count ("BM_ProcessBlockStereo512") != 0)
         std::cout << "real-time factor (processBlock, 48 kHz stereo): "

@@ -23,6 +23,7 @@ constexpr double limiterRatio = 100.0;
 constexpr double limiterKneeDb = -0.1;
 constexpr double limiterAttackSamplesPerSecond = 0.1; // rate × 0.1 = 0.1 ms in the formula below
 constexpr double limiterReleaseSamplesPerSecond = 500.0;
+constexpr double quietLevel = 1e-5; // -100 dB
 
 // The design takes the detector from the raw input, where one NaN or infinity would poison the
 // envelope, the oscillator and the low-pass for good. Non-finite samples count as silence here;
@@ -258,24 +259,26 @@ void CDSP::processPiece (double* left, double* right, int n, double sampleRate, 
     for (int i = 0; i < n; ++i)
         driven[i] = sanitize (saturate (resonantLowPass (driven[i], perSample), drive[i]));
 
-    // A sample whose saturated value is exactly 0 sits at the -160 dB floor, far below any threshold
-    // (the envelope's is -80 dB at least), so the static curve passes it unreduced whatever the
-    // threshold: any value above the floor stands in for the logarithm it would cost.
+    // A sample quieter than -100 dB lies more than 20 dB below any threshold (the envelope's is
+    // -80 dB at least), so the static curve passes it unreduced: reduction = level − level = 0,
+    // whatever the two logarithms would have given. They are not taken; the floor and 0 stand in.
     for (int i = 0; i < n; ++i)
     {
-        levelDb[i] = levelInDb (driven[i]);
-        threshold[i] = driven[i] == 0.0 ? 0.0 : thresholdInDb (envelopeAt[i]);
+        const bool quiet = std::fabs (driven[i]) < quietLevel;
+        levelDb[i] = quiet ? limiterFloorDb : levelInDb (driven[i]);
+        threshold[i] = quiet ? 0.0 : thresholdInDb (envelopeAt[i]);
     }
 
     updateLimiterCoefficients (sampleRate);
     for (int i = 0; i < n; ++i)
         smoothed[i] = smoothReduction (levelDb[i], threshold[i]);
 
-    // The gain is finite (the smoothed reduction is never below the knee's -0.05 dB), so a silent
-    // sample stays exactly 0 without its exponential.
+    // The gain is exactly 1 once the smoothed reduction has settled to 0, and finite always (the
+    // reduction never falls below the knee's -0.05 dB), so neither case needs its exponential.
     for (int i = 0; i < n; ++i)
     {
-        const double sub = driven[i] == 0.0 ? 0.0 : gainFor (smoothed[i]) * driven[i];
+        const bool unreduced = smoothed[i] == 0.0 || driven[i] == 0.0;
+        const double sub = unreduced ? driven[i] : gainFor (smoothed[i]) * driven[i];
         const double hL = filterStep (outputPosition, left[i]);
         const double hR = isMono ? 0.0 : filterStep (outputPosition + entriesPerChannel, right[i]);
         left[i] = (sub + sub) * level[i] + hL;
