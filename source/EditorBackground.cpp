@@ -47,8 +47,34 @@ void MorvaneAudioProcessorEditor::paint (juce::Graphics& g)
     g.drawImage (bgImage, 0, 0, windowWidth, windowHeight, 0, 0, windowWidth, windowHeight);
 }
 
+bool MorvaneAudioProcessorEditor::BackgroundInputs::operator== (const BackgroundInputs& other) const noexcept
+{
+    return levelValue == other.levelValue && driveValue == other.driveValue && hpfValue == other.hpfValue
+        && levelReadout == other.levelReadout && driveReadout == other.driveReadout && hpfReadout == other.hpfReadout
+        && displayLevel == other.displayLevel && displayDrive == other.displayDrive && displayHPF == other.displayHPF
+        && meterLevel == other.meterLevel && enabled == other.enabled;
+}
+
+MorvaneAudioProcessorEditor::BackgroundInputs MorvaneAudioProcessorEditor::currentBackgroundInputs() const noexcept
+{
+    return { levelSlider.getValue(),
+             driveSlider.getValue(),
+             hpfSlider.getValue(),
+             levelReadout,
+             driveReadout,
+             hpfReadout,
+             processor.displayLevel,
+             processor.displayDrive,
+             processor.displayHPF,
+             processor.meterLevel.load (std::memory_order_relaxed),
+             enableButton.getToggleState() };
+}
+
 void MorvaneAudioProcessorEditor::drawBG()
 {
+    // What this composition shows. The meter, which the audio thread moves at any time, is drawn
+    // from this one reading, so the record is exactly the picture.
+    composedInputs = currentBackgroundInputs();
     juce::Graphics g (bgImage);
     g.drawImageAt (ImageCatalogue::load (Role::background), 0, 0);
     drawDials (g);
@@ -81,7 +107,7 @@ void MorvaneAudioProcessorEditor::drawGlowsAndLamps (juce::Graphics& g)
         drawWholeAt (g, driveGlows[i], driveGlowOrigins[i], processor.displayDrive);
     drawWholeAt (g, Role::hpfLamp, hpfLampOrigin, processor.displayHPF);
     drawWholeAt (g, Role::levelLamp, levelLampOrigin, processor.displayLevel);
-    drawWholeAt (g, Role::meterGlow, meterGlowOrigin, processor.meterLevel.load (std::memory_order_relaxed));
+    drawWholeAt (g, Role::meterGlow, meterGlowOrigin, composedInputs->meterLevel);
 }
 
 // Right-aligned by character count in a field of `cells` glyph cells (the window's read-outs), or

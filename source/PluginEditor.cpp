@@ -252,9 +252,15 @@ void MorvaneAudioProcessorEditor::timerCallback()
         return;
 
     notificationButton.setVisible (updateAvailable->load());
-    if (! isUpdatePending())
+
+    // A window whose picture would not change costs nothing: no recomposition and no repaint,
+    // except that the intro's overlay advances only when it is painted.
+    const bool pictureChanged = ! composedInputs.has_value() || ! (*composedInputs == currentBackgroundInputs());
+    const bool introRunning = playsIntro && introOverlay.isVisible();
+    if (! isUpdatePending() && (pictureChanged || introRunning))
     {
-        triggerAsyncUpdate();
+        if (pictureChanged)
+            triggerAsyncUpdate();
         repaint();
     }
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The plug-in's window: a fixed 480 × 640 picture. Everything that is not a control is composed
@@ -77,6 +78,20 @@ private:
     void endIntroWhenPlayed();
     void drawDials (juce::Graphics& g);
     void drawGlowsAndLamps (juce::Graphics& g);
+
+    // Everything drawBG reads. The composed picture is a function of these alone, so while they
+    // stay as they were when it was last composed, recomposing and repainting would show the very
+    // same pixels.
+    struct BackgroundInputs
+    {
+        double levelValue, driveValue, hpfValue;
+        double levelReadout, driveReadout, hpfReadout;
+        float displayLevel, displayDrive, displayHPF, meterLevel;
+        bool enabled;
+        bool operator== (const BackgroundInputs& other) const noexcept;
+    };
+    BackgroundInputs currentBackgroundInputs() const noexcept;
+    std::optional<BackgroundInputs> composedInputs;
 
     // One skin per control; released only after every control has let go of it (destructor).
     std::vector<std::unique_ptr<juce::LookAndFeel>> skins;

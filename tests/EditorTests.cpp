@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "WindowManagerAtoms.h"
 
+#include <functional>
 #include <thread>
 
 using namespace morvane::test;
@@ -304,6 +305,54 @@ TEST_F (EditorFixture, ShowingWindowRecomposesOnceAndShowsTheBadgeAfterAnAnnounc
     editor.timerCallback();
     EXPECT_TRUE (editor.notificationButton.isVisible());
     editor.removeFromDesktop();
+}
+
+// An idle window recomposes and repaints nothing, yet at every tick of a scripted session it shows
+// exactly what recomposing at every tick would show.
+TEST_F (EditorFixture, IdleTicksCostNothingAndTheWindowShowsWhatRecomposingWouldShow)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X server";
+    processor.introPlayed = true; // the intro repaints on every tick while it runs
+    MorvaneAudioProcessorEditor window (processor);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    ASSERT_TRUE (window.isShowing());
+
+    struct Step
+    {
+        std::function<void()> change;
+        bool changesThePicture;
+    };
+    const Step steps[] = {
+        { [] {}, true }, // the first tick brings the sliders to the parameters
+        { [] {}, false },
+        { [this] { processor.levelParam->setValueNotifyingHost (0.25f); }, true },
+        { [] {}, false },
+        { [this] { processor.meterLevel.store (0.6f); }, true },
+        { [this] { processor.meterLevel.store (0.6f); }, false },
+        { [this] { *processor.enableParam = false; }, true },
+        { [this]
+          {
+              processor.hpfParam->setValueNotifyingHost (0.9f);
+              processor.meterLevel.store (0.0f);
+          },
+          true },
+        { [] {}, false },
+    };
+    for (size_t tick = 0; tick < std::size (steps); ++tick)
+    {
+        steps[tick].change();
+        window.timerCallback();
+        EXPECT_EQ (window.isUpdatePending(), steps[tick].changesThePicture) << "tick " << tick;
+        window.handleUpdateNowIfNeeded();
+        const auto shown = window.createComponentSnapshot (window.getLocalBounds());
+
+        window.drawBG();
+        EXPECT_TRUE (sameRegion (shown, window.createComponentSnapshot (window.getLocalBounds()), { 0, 0, 480, 640 }))
+            << "tick " << tick;
+    }
+    window.removeFromDesktop();
 }
 
 // ---- the composed background ------------------------------------------------------------------
