@@ -27,7 +27,12 @@ trap cleanup EXIT
 export JACK_NO_AUDIO_RESERVATION=1 JACK_DEFAULT_SERVER=$server
 jackd --no-realtime -n "$server" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
 jack_pid=$!
-sleep 1
+# jack_wait comes with the server; without it, give the server a moment.
+if command -v jack_wait >/dev/null 2>&1; then
+  jack_wait --wait --timeout 10 >/dev/null 2>&1 || true
+else
+  sleep 2
+fi
 
 # The generic controls: jalv's own window, which learns the values only from the answers.
 LV2_PATH=$(dirname "$bundle"):/usr/lib/lv2 LC_ALL=C timeout -s INT 6 jalv.gtk3 --generic-ui --dump "$uri" \
