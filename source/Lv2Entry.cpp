@@ -24,6 +24,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <array>
 #include <bitset>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -90,16 +91,16 @@ public:
     void connect (uint32_t port, void* data)
     {
         if (port == eventInputPort)
-            input = static_cast<const LV2_Atom_Sequence*> (data);
+            input = static_cast<const uint8_t*> (data);
         else if (port == eventInputPort + 1)
-            output = static_cast<LV2_Atom_Sequence*> (data);
+            output = static_cast<uint8_t*> (data);
         framework().connect_port (handle, port, data);
     }
 
     void run (uint32_t numSamples)
     {
         // Before the framework writes its messages, the output's size is the room the host gave.
-        const uint32_t room = output != nullptr ? output->atom.size : 0;
+        const uint32_t room = output != nullptr ? readAt<LV2_Atom> (output).size : 0;
         const auto asked = askedParameters();
         framework().run (handle, numSamples);
         if (asked.any() && output != nullptr)
@@ -107,30 +108,61 @@ public:
     }
 
 private:
+    // Hosts do not all align their atom buffers to 8 bytes (jalv's sit 4 bytes off), so every
+    // header is read through a copy rather than through a pointer to its type.
+    template <typename T>
+    static T readAt (const uint8_t* bytes) noexcept
+    {
+        T value;
+        std::memcpy (&value, bytes, sizeof (value));
+        return value;
+    }
+
+    // Calls visit (event header, address of the event's body atom) for each event of a sequence.
+    template <typename Visit>
+    static void forEachEvent (const uint8_t* sequence, Visit&& visit)
+    {
+        const auto end = sequence + sizeof (LV2_Atom) + readAt<LV2_Atom> (sequence).size;
+        for (auto* event = sequence + sizeof (LV2_Atom_Sequence); event + sizeof (LV2_Atom_Event) <= end;)
+        {
+            const auto header = readAt<LV2_Atom_Event> (event);
+            const size_t length = sizeof (LV2_Atom_Event) + header.body.size;
+            if (length > static_cast<size_t> (end - event))
+                return;
+            visit (header, event + offsetof (LV2_Atom_Event, body));
+            event += lv2_atom_pad_size (static_cast<uint32_t> (length));
+        }
+    }
+
     std::bitset<numParameters> askedParameters() const
     {
         std::bitset<numParameters> asked;
-        if (input == nullptr || input->atom.type != sequenceType)
+        if (input == nullptr || readAt<LV2_Atom> (input).type != sequenceType)
             return asked;
 
-        for (auto* event = lv2_atom_sequence_begin (&input->body);
-             ! lv2_atom_sequence_is_end (&input->body, input->atom.size, event); event = lv2_atom_sequence_next (event))
-        {
-            if (event->body.type != objectType && event->body.type != blankType)
-                continue;
-            const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
-            if (object->body.otype != getType)
-                continue;
+        forEachEvent (input,
+                      [&] (const LV2_Atom_Event& event, const uint8_t* body)
+                      {
+                          // A patch:Get is a few dozen bytes; it is read from an aligned copy.
+                          alignas (8) uint8_t copy[256];
+                          const size_t length = sizeof (LV2_Atom) + event.body.size;
+                          if ((event.body.type != objectType && event.body.type != blankType) || length > sizeof (copy)
+                              || length < sizeof (LV2_Atom_Object))
+                              return;
+                          std::memcpy (copy, body, length);
+                          const auto* object = reinterpret_cast<const LV2_Atom_Object*> (copy);
+                          if (object->body.otype != getType)
+                              return;
 
-            const LV2_Atom* property = nullptr;
-            lv2_atom_object_get (object, propertyKey, &property, 0);
-            if (property == nullptr)
-                asked.set();
-            else if (property->type == forge.URID)
-                for (size_t i = 0; i < numParameters; ++i)
-                    if (reinterpret_cast<const LV2_Atom_URID*> (property)->body == properties[i])
-                        asked.set (i);
-        }
+                          const LV2_Atom* property = nullptr;
+                          lv2_atom_object_get (object, propertyKey, &property, 0);
+                          if (property == nullptr)
+                              asked.set();
+                          else if (property->type == forge.URID)
+                              for (size_t i = 0; i < numParameters; ++i)
+                                  if (reinterpret_cast<const LV2_Atom_URID*> (property)->body == properties[i])
+                                      asked.set (i);
+                      });
         return asked;
     }
 
@@ -139,17 +171,14 @@ private:
     void answer (std::bitset<numParameters> asked, uint32_t room)
     {
         int64_t time = 0;
-        for (auto* event = lv2_atom_sequence_begin (&output->body);
-             ! lv2_atom_sequence_is_end (&output->body, output->atom.size, event);
-             event = lv2_atom_sequence_next (event))
-            time = event->time.frames;
+        forEachEvent (output, [&time] (const LV2_Atom_Event& event, const uint8_t*) { time = event.time.frames; });
 
-        const uint32_t used = lv2_atom_pad_size (output->atom.size);
+        auto sequence = readAt<LV2_Atom> (output);
+        const uint32_t used = lv2_atom_pad_size (sequence.size);
         // Like the framework, the room is taken to include the sequence's own header.
         if (room < sizeof (LV2_Atom) + used)
             return;
-        auto* end = reinterpret_cast<uint8_t*> (LV2_ATOM_BODY (output)) + used;
-        lv2_atom_forge_set_buffer (&forge, end, room - sizeof (LV2_Atom) - used);
+        lv2_atom_forge_set_buffer (&forge, output + sizeof (LV2_Atom) + used, room - sizeof (LV2_Atom) - used);
 
         uint32_t written = 0;
         for (size_t i = 0; i < numParameters; ++i)
@@ -167,7 +196,8 @@ private:
             lv2_atom_forge_pop (&forge, &frame);
             written = forge.offset;
         }
-        output->atom.size = used + written;
+        sequence.size = used + written;
+        std::memcpy (output, &sequence, sizeof (sequence));
     }
 
     const LV2_Handle handle;
@@ -177,8 +207,8 @@ private:
     LV2_Atom_Forge forge {};
     std::array<juce::RangedAudioParameter*, numParameters> ranged {};
     std::array<LV2_URID, numParameters> properties {};
-    const LV2_Atom_Sequence* input = nullptr;
-    LV2_Atom_Sequence* output = nullptr;
+    const uint8_t* input = nullptr;
+    uint8_t* output = nullptr;
 };
 
 Instance& instanceOf (LV2_Handle handle)
