@@ -67,6 +67,8 @@ class Instance
 {
 public:
     static constexpr size_t numParameters = 5;
+    // Far more than a block's worth of MIDI and parameter messages.
+    static constexpr size_t inputCopyWords = 8192;
 
     Instance (LV2_Handle frameworkInstance, MorvaneAudioProcessor& processorToAsk, const LV2_URID_Map& map)
         : handle (frameworkInstance), processor (processorToAsk),
@@ -94,7 +96,8 @@ public:
             input = static_cast<const uint8_t*> (data);
         else if (port == eventInputPort + 1)
             output = static_cast<uint8_t*> (data);
-        framework().connect_port (handle, port, data);
+        if (port != eventInputPort)
+            framework().connect_port (handle, port, data);
     }
 
     void run (uint32_t numSamples)
@@ -102,6 +105,7 @@ public:
         // Before the framework writes its messages, the output's size is the room the host gave.
         const uint32_t room = output != nullptr ? readAt<LV2_Atom> (output).size : 0;
         const auto asked = askedParameters();
+        framework().connect_port (handle, eventInputPort, alignedInput());
         framework().run (handle, numSamples);
         if (asked.any() && output != nullptr)
             answer (asked, room);
@@ -132,6 +136,19 @@ private:
             visit (header, event + offsetof (LV2_Atom_Event, body));
             event += lv2_atom_pad_size (static_cast<uint32_t> (length));
         }
+    }
+
+    // The framework reads the input through pointers to its types, so it is handed an 8-byte
+    // aligned copy of what the host gave (all of it, or the host's buffer if it is too long to copy).
+    void* alignedInput() noexcept
+    {
+        if (input == nullptr)
+            return nullptr;
+        const size_t length = sizeof (LV2_Atom) + readAt<LV2_Atom> (input).size;
+        if (length > alignedInputCopy.size() * sizeof (uint64_t))
+            return const_cast<uint8_t*> (input); // the framework only reads its input
+        std::memcpy (alignedInputCopy.data(), input, length);
+        return alignedInputCopy.data();
     }
 
     std::bitset<numParameters> askedParameters() const
@@ -209,6 +226,7 @@ private:
     std::array<LV2_URID, numParameters> properties {};
     const uint8_t* input = nullptr;
     uint8_t* output = nullptr;
+    std::vector<uint64_t> alignedInputCopy = std::vector<uint64_t> (inputCopyWords);
 };
 
 Instance& instanceOf (LV2_Handle handle)
