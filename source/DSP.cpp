@@ -206,7 +206,7 @@ void CDSP::prepare (int maxBlockSize)
 {
     const auto size = static_cast<size_t> (maxBlockSize > 0 ? maxBlockSize : 1);
     for (auto* stage : { &stages.envelope, &stages.oscillatorPhase, &stages.driven, &stages.levelDb, &stages.threshold,
-                         &stages.smoothed })
+                         &stages.smoothed, &stages.highPassedL, &stages.highPassedR })
         stage->assign (size, 0.0);
     stages.sounding.assign (size, 0);
     stages.capacity = static_cast<int> (size);
@@ -241,12 +241,17 @@ void CDSP::processPiece (double* left, double* right, int n, double sampleRate, 
     double* const levelDb = stages.levelDb.data();
     double* const threshold = stages.threshold.data();
     double* const smoothed = stages.smoothed.data();
+    double* const highPassedL = stages.highPassedL.data();
+    double* const highPassedR = stages.highPassedR.data();
 
+    // The output high-pass depends on the input alone, so its chain runs beside the detector's.
     for (int i = 0; i < n; ++i)
     {
         followEnvelope (detectorLevel (left[i], right[i]), sampleRate);
         envelopeAt[i] = envelope;
         sounding[i] = advanceOscillator (envelope, perSample, phase[i]) ? 1 : 0;
+        highPassedL[i] = filterStep (outputPosition, left[i]);
+        highPassedR[i] = isMono ? 0.0 : filterStep (outputPosition + entriesPerChannel, right[i]);
     }
 
     // The sines of different samples are independent; below the threshold there is none to take.
@@ -256,14 +261,12 @@ void CDSP::processPiece (double* left, double* right, int n, double sampleRate, 
         driven[i] = sine * envelopeAt[i];
     }
 
-    for (int i = 0; i < n; ++i)
-        driven[i] = sanitize (saturate (resonantLowPass (driven[i], perSample), drive[i]));
-
     // A sample quieter than -100 dB lies more than 20 dB below any threshold (the envelope's is
     // -80 dB at least), so the static curve passes it unreduced: reduction = level − level = 0,
     // whatever the two logarithms would have given. They are not taken; the floor and 0 stand in.
     for (int i = 0; i < n; ++i)
     {
+        driven[i] = sanitize (saturate (resonantLowPass (driven[i], perSample), drive[i]));
         const bool quiet = std::fabs (driven[i]) < quietLevel;
         levelDb[i] = quiet ? limiterFloorDb : levelInDb (driven[i]);
         threshold[i] = quiet ? 0.0 : thresholdInDb (envelopeAt[i]);
@@ -279,11 +282,9 @@ void CDSP::processPiece (double* left, double* right, int n, double sampleRate, 
     {
         const bool unreduced = smoothed[i] == 0.0 || driven[i] == 0.0;
         const double sub = unreduced ? driven[i] : gainFor (smoothed[i]) * driven[i];
-        const double hL = filterStep (outputPosition, left[i]);
-        const double hR = isMono ? 0.0 : filterStep (outputPosition + entriesPerChannel, right[i]);
-        left[i] = (sub + sub) * level[i] + hL;
+        left[i] = (sub + sub) * level[i] + highPassedL[i];
         if (! isMono)
-            right[i] = (sub + sub) * level[i] + hR;
+            right[i] = (sub + sub) * level[i] + highPassedR[i];
     }
 }
 

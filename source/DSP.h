@@ -86,7 +86,7 @@ private:
     // One array per stage of processBlock, each as long as the prepared block.
     struct Stages
     {
-        std::vector<double> envelope, oscillatorPhase, driven, levelDb, threshold, smoothed;
+        std::vector<double> envelope, oscillatorPhase, driven, levelDb, threshold, smoothed, highPassedL, highPassedR;
         std::vector<char> sounding;
         int capacity = 0;
     };
