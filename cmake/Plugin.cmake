@@ -77,6 +77,7 @@ target_link_libraries(Morvane
     PkgConfig::FONTCONFIG
     CURL::libcurl
     morvane_images
+    morvane_images_2x
   PUBLIC
     morvane_engine)
 

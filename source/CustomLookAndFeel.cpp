@@ -61,10 +61,11 @@ void CustomLookAndFeel_HighLight::drawImageButton (juce::Graphics& g, juce::Imag
                                                    const juce::Colour&, float, juce::ImageButton&)
 {
     useLowResampling (g);
-    playIntroStep (g, ImageCatalogue::load (Role::introFlash));
+    const int density = ImageCatalogue::densityFor (g);
+    playIntroStep (g, ImageCatalogue::load (Role::introFlash, density), density);
 }
 
-void CustomLookAndFeel_HighLight::playIntroStep (juce::Graphics& g, const juce::Image& strip)
+void CustomLookAndFeel_HighLight::playIntroStep (juce::Graphics& g, const juce::Image& strip, int density)
 {
     if (delayCount > introDelay)
     {
@@ -80,7 +81,7 @@ void CustomLookAndFeel_HighLight::playIntroStep (juce::Graphics& g, const juce::
             g.setOpacity (fadeOpacity);
         }
 
-        ImageCatalogue::drawFrame (g, strip, ImageCatalogue::info (Role::introFlash).frameCount, frame, 0, 0);
+        ImageCatalogue::drawFrame (g, strip, ImageCatalogue::info (Role::introFlash).frameCount, frame, 0, 0, density);
         stepCount += introStep;
     }
 
@@ -91,9 +92,7 @@ void CustomLookAndFeel_KeyBtn::drawTickBox (juce::Graphics& g, juce::Component&,
                                             bool ticked, bool, bool, bool)
 {
     useLowResampling (g);
-    const auto image = ImageCatalogue::load (strip);
-    ImageCatalogue::drawFrame (g, image, ImageCatalogue::info (strip).frameCount, ticked ? keyLitFrame : keyUnlitFrame,
-                               0, 0);
+    ImageCatalogue::drawFrame (g, strip, ticked ? keyLitFrame : keyUnlitFrame, 0, 0);
 }
 
 void CustomLookAndFeel_EnableBtn::drawTickBox (juce::Graphics& g, juce::Component&, float, float, float, float, bool,
@@ -115,7 +114,6 @@ void CustomLookAndFeel_Slider::drawLinearSliderThumb (juce::Graphics& g, int x, 
         return;
     }
 
-    const auto image = ImageCatalogue::load (strip);
     const int frameCount = ImageCatalogue::info (strip).frameCount;
     const auto radius = (float) getSliderThumbRadius (slider);
     const auto sliderHeight = (float) slider.getHeight();
@@ -125,5 +123,5 @@ void CustomLookAndFeel_Slider::drawLinearSliderThumb (juce::Graphics& g, int x, 
     const int frame = (int) ((1.0f - t) * (float) (thumbLightCycles * frameCount)) % frameCount;
     const int top = (int) ((sliderHeight - thumbTravelMargin) * t);
 
-    ImageCatalogue::drawFrame (g, image, frameCount, frame, 0, top);
+    ImageCatalogue::drawFrame (g, strip, frame, 0, top);
 }

@@ -5,7 +5,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The skin of the editor's controls. Each subclass replaces one drawing operation of one kind of
-// control with frames of its artwork, blitted 1:1 from the control's top-left corner; everything
+// control with frames of its artwork, blitted pixel for pixel from the control's top-left corner in
+// the density of artwork the screen calls for; everything
 // else is the framework's own behaviour. No instance keeps decoded images: they come from the
 // framework's image cache on every draw.
 class CustomLookAndFeel : public juce::LookAndFeel_V3
@@ -38,9 +39,10 @@ public:
     void drawImageButton (juce::Graphics& g, juce::Image* image, int imageX, int imageY, int imageW, int imageH,
                           const juce::Colour& overlayColour, float imageOpacity, juce::ImageButton& button) override;
 
-    // Advances the counters and draws the step's frame of `strip`. With an invalid strip nothing
-    // is drawn, but the counters run all the same so the intro still ends.
-    void playIntroStep (juce::Graphics& g, const juce::Image& strip);
+    // Advances the counters and draws the step's frame of `strip`, whose pixel density is
+    // `density`. With an invalid strip nothing is drawn, but the counters run all the same so the
+    // intro still ends.
+    void playIntroStep (juce::Graphics& g, const juce::Image& strip, int density = ImageCatalogue::standardDensity);
 };
 
 // A key of the selector: the lit frame of its strip while ticked, whatever the mouse or the

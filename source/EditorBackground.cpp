@@ -1,6 +1,7 @@
 // The composed background: artwork, dials, glows and lamps, read-outs, the enable switch and the
 // logo, drawn into bgImage at most once per refresh tick. paint() only copies the result, so
-// repaints from the host or the controls never recompose it.
+// repaints from the host or the controls never recompose it, unless the screen now calls for the
+// other density of artwork. bgImage holds as many pixels per window unit as that density.
 #include "ImageCatalogue.h"
 #include "NumberText.h"
 #include "PluginEditor.h"
@@ -29,22 +30,23 @@ std::string readoutText (double value)
     return NumberText::fixed (value, 1).substr (0, static_cast<size_t> (readoutCells));
 }
 
-int frameCount (Role role) noexcept
-{
-    return ImageCatalogue::info (role).frameCount;
-}
-
 void drawWholeAt (juce::Graphics& g, Role role, juce::Point<int> origin, float opacity)
 {
     g.setOpacity (opacity);
-    g.drawImageAt (ImageCatalogue::load (role), origin.x, origin.y);
+    ImageCatalogue::drawFrame (g, role, 0, origin.x, origin.y);
 }
 } // namespace
 
 void MorvaneAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    if (const int density = ImageCatalogue::densityFor (g); density != backgroundDensity)
+    {
+        backgroundDensity = density;
+        drawBG();
+    }
+
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImage (bgImage, 0, 0, windowWidth, windowHeight, 0, 0, windowWidth, windowHeight);
+    g.drawImage (bgImage, 0, 0, windowWidth, windowHeight, 0, 0, bgImage.getWidth(), bgImage.getHeight());
 }
 
 bool MorvaneAudioProcessorEditor::BackgroundInputs::operator== (const BackgroundInputs& other) const noexcept
@@ -75,8 +77,13 @@ void MorvaneAudioProcessorEditor::drawBG()
     // What this composition shows. The meter, which the audio thread moves at any time, is drawn
     // from this one reading, so the record is exactly the picture.
     composedInputs = currentBackgroundInputs();
+    if (bgImage.getWidth() != windowWidth * backgroundDensity)
+        bgImage =
+            juce::Image (juce::Image::ARGB, windowWidth * backgroundDensity, windowHeight * backgroundDensity, true);
+
     juce::Graphics g (bgImage);
-    g.drawImageAt (ImageCatalogue::load (Role::background), 0, 0);
+    g.addTransform (juce::AffineTransform::scale ((float) backgroundDensity));
+    ImageCatalogue::drawFrame (g, Role::background, 0, 0, 0);
     drawDials (g);
     drawGlowsAndLamps (g);
     g.setOpacity (1.0f);
@@ -85,9 +92,9 @@ void MorvaneAudioProcessorEditor::drawBG()
     for (size_t i = 0; i < std::size (readouts); ++i)
         setNumberDisplay (g, sliderColumns[i].readoutX, readoutY, true, readoutCells, readouts[i]);
 
-    ImageCatalogue::drawFrame (g, ImageCatalogue::load (Role::enableSwitch), frameCount (Role::enableSwitch),
-                               enableButton.getToggleState() ? 1 : 0, enableSwitchOrigin.x, enableSwitchOrigin.y);
-    g.drawImageAt (ImageCatalogue::load (Role::logo), logoOrigin.x, logoOrigin.y);
+    ImageCatalogue::drawFrame (g, Role::enableSwitch, enableButton.getToggleState() ? 1 : 0, enableSwitchOrigin.x,
+                               enableSwitchOrigin.y);
+    ImageCatalogue::drawFrame (g, Role::logo, 0, logoOrigin.x, logoOrigin.y);
 }
 
 // Each dial has twelve frames; the frame is the slider value × 11, truncated.
@@ -97,8 +104,7 @@ void MorvaneAudioProcessorEditor::drawDials (juce::Graphics& g)
                                                            { Role::driveDial, &driveSlider },
                                                            { Role::hpfDial, &hpfSlider } };
     for (const auto& [role, slider] : dials)
-        ImageCatalogue::drawFrame (g, ImageCatalogue::load (role), frameCount (role),
-                                   static_cast<int> (slider->getValue() * 11.0), dialOrigin.x, dialOrigin.y);
+        ImageCatalogue::drawFrame (g, role, static_cast<int> (slider->getValue() * 11.0), dialOrigin.x, dialOrigin.y);
 }
 
 void MorvaneAudioProcessorEditor::drawGlowsAndLamps (juce::Graphics& g)
@@ -116,7 +122,7 @@ void MorvaneAudioProcessorEditor::drawGlowsAndLamps (juce::Graphics& g)
 void MorvaneAudioProcessorEditor::setNumberDisplay (juce::Graphics& g, int x, int y, bool rightAligned, int cells,
                                                     double value)
 {
-    const int cellWidth = ImageCatalogue::load (Role::digits).getWidth();
+    const int cellWidth = ImageCatalogue::info (Role::digits).width;
     const auto text = readoutText (value);
     const int length = (int) text.size();
     if (length == 0)
@@ -133,10 +139,8 @@ void MorvaneAudioProcessorEditor::setNumberDisplay (juce::Graphics& g, int x, in
 
 void MorvaneAudioProcessorEditor::drawNum (juce::Graphics& g, int x, int y, char c)
 {
-    const auto digits = ImageCatalogue::load (Role::digits);
-    const int count = frameCount (Role::digits);
     if (c == '.')
-        ImageCatalogue::drawFrame (g, digits, count, decimalPointGlyph, x - readoutPointShift, y);
+        ImageCatalogue::drawFrame (g, Role::digits, decimalPointGlyph, x - readoutPointShift, y);
     else
-        ImageCatalogue::drawFrame (g, digits, count, (c >= '0' && c <= '9') ? c - '0' : 0, x, y);
+        ImageCatalogue::drawFrame (g, Role::digits, (c >= '0' && c <= '9') ? c - '0' : 0, x, y);
 }

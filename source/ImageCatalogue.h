@@ -60,10 +60,25 @@ inline constexpr std::array roles {
 };
 inline constexpr std::size_t roleCount = roles.size();
 
+// Every image comes at two pixel densities: the standard set in resources/, one pixel per window
+// unit, and the high-density set in resources/2x/, painted at twice the resolution for screens that
+// show the window at twice its size or more. A role's size in the table is in window units.
+inline constexpr int standardDensity = 1;
+inline constexpr int highDensity = 2;
+inline constexpr std::array densities { standardDensity, highDensity };
+
 constexpr const RoleInfo& info (Role role) noexcept
 {
     return roles[static_cast<std::size_t> (role)];
 }
+
+// The density of artwork for a context that draws `physicalPixelsPerUnit` screen pixels per window
+// unit: the high-density set from 1.5 on, where the standard set would be enlarged by half or
+// more, and the standard set below.
+int densityForScale (float physicalPixelsPerUnit) noexcept;
+
+// The density of artwork for what `g` draws on.
+int densityFor (const juce::Graphics& g);
 
 struct CompiledData
 {
@@ -71,16 +86,23 @@ struct CompiledData
     int sizeInBytes;
 };
 
-// The PNG bytes as compiled into the plug-in.
-CompiledData compiledData (Role role) noexcept;
+// The PNG bytes of one density as compiled into the plug-in.
+CompiledData compiledData (Role role, int density = standardDensity) noexcept;
 
-// The decoded image, from the framework's cache; an undecodable entry gives an invalid image,
-// whose width and height are 0.
-juce::Image load (Role role);
+// The decoded image of one density, from the framework's cache; an undecodable entry gives an
+// invalid image, whose width and height are 0.
+juce::Image load (Role role, int density = standardDensity);
 
-// The height of one frame of a strip: 0 for an invalid image, so nothing gets drawn from it.
+// The height of one frame of a strip, in the strip's pixels: 0 for an invalid image, so nothing gets
+// drawn from it.
 int frameHeight (const juce::Image& strip, int frameCount) noexcept;
 
-// Blits frame `frame` of the strip unscaled with its top-left corner at (x, y).
-void drawFrame (juce::Graphics& g, const juce::Image& strip, int frameCount, int frame, int x, int y);
+// Blits frame `frame` of a strip of `density` with its top-left corner at (x, y) in window units,
+// at the frame's size in window units: pixel for pixel where the context draws `density` screen
+// pixels per unit.
+void drawFrame (juce::Graphics& g, const juce::Image& strip, int frameCount, int frame, int x, int y,
+                int density = standardDensity);
+
+// The same for a role's strip, in the density the context calls for.
+void drawFrame (juce::Graphics& g, Role role, int frame, int x, int y);
 } // namespace ImageCatalogue

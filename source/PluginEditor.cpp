@@ -32,7 +32,6 @@ MorvaneAudioProcessorEditor::MorvaneAudioProcessorEditor (MorvaneAudioProcessor&
     : AudioProcessorEditor (owner), processor (owner)
 {
     applyLanguageFont (firstPreferredLanguage());
-    bgImage = juce::Image (juce::Image::ARGB, windowWidth, windowHeight, true);
 
     createControlsFromParameters();
     setUpKeyButtons();

@@ -47,6 +47,8 @@ public:
     void showAboutDialog();
 
     juce::Image bgImage;
+    // The density of artwork bgImage is composed from; paint() follows the screen's.
+    int backgroundDensity = ImageCatalogue::standardDensity;
     MorvaneAudioProcessor& processor;
     juce::Slider levelSlider, driveSlider, hpfSlider;
     juce::ToggleButton enableButton;

@@ -16,47 +16,34 @@ using FramePainter = std::function<void (juce::Image& frame, int frameIndex)>;
 
 FramePainter single (std::function<void (juce::Image&)> paint)
 {
-    return [paint] (juce::Image& frame, int)
-    {
-        paint (frame);
-    };
+    return [paint] (juce::Image& frame, int) { paint (frame); };
 }
 
 FramePainter driveGlow (int glowIndex)
 {
-    return [glowIndex] (juce::Image& frame, int)
-    {
-        paintDriveGlow (frame, glowIndex);
-    };
+    return [glowIndex] (juce::Image& frame, int) { paintDriveGlow (frame, glowIndex); };
 }
 
 FramePainter thumb (const char* letter, juce::uint32 light)
 {
     return [letter, light] (juce::Image& frame, int frameIndex)
-    {
-        paintThumb (frame, frameIndex, letter, juce::Colour (light));
-    };
+    { paintThumb (frame, frameIndex, letter, juce::Colour (light)); };
 }
 
 FramePainter key (bool black)
 {
-    return [black] (juce::Image& frame, int frameIndex)
-    {
-        paintKey (frame, frameIndex, black);
-    };
+    return [black] (juce::Image& frame, int frameIndex) { paintKey (frame, frameIndex, black); };
 }
 
 FramePainter lamp (juce::Point<float> centre, juce::Point<int> origin, juce::uint32 light)
 {
     return [centre, origin, light] (juce::Image& frame, int)
-    {
-        paintLamp (frame, centre, origin, juce::Colour (light));
-    };
+    { paintLamp (frame, centre, origin, juce::Colour (light)); };
 }
 
 const std::map<Role, FramePainter>& painters()
 {
-    static const std::map<Role, FramePainter> table{
+    static const std::map<Role, FramePainter> table {
         { Role::introFlash, paintIntroFlash },
         { Role::background, single (paintBackground) },
         { Role::driveGlow1, driveGlow (0) },
@@ -89,13 +76,14 @@ juce::Image paintArtwork (Role role)
     const int frameHeight = info.height / info.frameCount;
     auto strip = makeCanvas (info.width, info.height);
     juce::Graphics g (strip);
+    useWindowUnits (g);
 
     // Each frame is painted on its own canvas so that blurred light never bleeds into a neighbour.
     for (int frameIndex = 0; frameIndex < info.frameCount; ++frameIndex)
     {
         auto frame = makeCanvas (info.width, frameHeight);
         painters().at (role) (frame, frameIndex);
-        g.drawImageAt (frame, 0, frameIndex * frameHeight);
+        drawCanvasAt (g, frame, 0, frameIndex * frameHeight);
     }
 
     return strip;

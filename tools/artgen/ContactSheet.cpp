@@ -27,6 +27,8 @@ constexpr double mockHpf = 0.35;
 constexpr float mockMeter = 0.8f;
 constexpr int mockSelectedKey = 9;
 
+using Images = std::map<Role, juce::Image>;
+
 juce::Image frameOf (const juce::Image& strip, Role role, int frame)
 {
     const int height = strip.getHeight() / ImageCatalogue::info (role).frameCount;
@@ -41,7 +43,8 @@ juce::Image mosaic (const juce::Image& strip, Role role)
     const int rows = (frames + columns - 1) / columns;
     const int frameHeight = strip.getHeight() / frames;
     constexpr int gap = 4;
-    auto image = makeCanvas (columns * (strip.getWidth() + gap) - gap, rows * (frameHeight + gap) - gap);
+    auto image = juce::Image (juce::Image::ARGB, columns * (strip.getWidth() + gap) - gap,
+                              rows * (frameHeight + gap) - gap, true, juce::SoftwareImageType());
     juce::Graphics g (image);
 
     for (int frame = 0; frame < frames; ++frame)
@@ -63,10 +66,14 @@ void drawCheckerboard (juce::Graphics& g, juce::Rectangle<int> area)
             g.fillRect (juce::Rectangle<int> (x, y, square, square).getIntersection (area));
 }
 
-void drawFrameAt (juce::Graphics& g, const std::map<Role, juce::Image>& images, Role role, int frame,
-                  juce::Point<int> at)
+void drawFrameAt (juce::Graphics& g, const Images& images, Role role, int frame, juce::Point<int> at)
 {
-    g.drawImageAt (frameOf (images.at (role), role, frame), at.x, at.y);
+    drawCanvasAt (g, frameOf (images.at (role), role, frame), at.x, at.y);
+}
+
+void drawWholeAt (juce::Graphics& g, const Images& images, Role role, juce::Point<int> at)
+{
+    drawFrameAt (g, images, role, 0, at);
 }
 
 int dialFrame (double value)
@@ -74,12 +81,14 @@ int dialFrame (double value)
     return (int) (value * 11.0);
 }
 
-// Composes the window as the editor will, with the settings above.
-juce::Image mockUp (const std::map<Role, juce::Image>& images)
+// Composes the window as the editor will, with the settings above, from the set of one density.
+juce::Image mockUp (const Images& images, int density)
 {
+    const DensityScope scope (density);
     auto window = makeCanvas (layout::windowWidth, layout::windowHeight);
     juce::Graphics g (window);
-    g.drawImageAt (images.at (Role::background), 0, 0);
+    useWindowUnits (g);
+    drawWholeAt (g, images, Role::background, {});
 
     drawFrameAt (g, images, Role::levelDial, dialFrame (mockLevel), layout::dialOrigin);
     drawFrameAt (g, images, Role::driveDial, dialFrame (mockDrive), layout::dialOrigin);
@@ -90,15 +99,15 @@ juce::Image mockUp (const std::map<Role, juce::Image>& images)
     for (size_t i = 0; i < std::size (glows); ++i)
     {
         g.setOpacity ((float) mockDrive);
-        g.drawImageAt (images.at (glows[i]), layout::driveGlowOrigins[i].x, layout::driveGlowOrigins[i].y);
+        drawWholeAt (g, images, glows[i], layout::driveGlowOrigins[i]);
     }
 
     g.setOpacity ((float) mockHpf);
-    g.drawImageAt (images.at (Role::hpfLamp), layout::hpfLampOrigin.x, layout::hpfLampOrigin.y);
+    drawWholeAt (g, images, Role::hpfLamp, layout::hpfLampOrigin);
     g.setOpacity ((float) mockLevel);
-    g.drawImageAt (images.at (Role::levelLamp), layout::levelLampOrigin.x, layout::levelLampOrigin.y);
+    drawWholeAt (g, images, Role::levelLamp, layout::levelLampOrigin);
     g.setOpacity (mockMeter);
-    g.drawImageAt (images.at (Role::meterGlow), layout::meterGlowOrigin.x, layout::meterGlowOrigin.y);
+    drawWholeAt (g, images, Role::meterGlow, layout::meterGlowOrigin);
     g.setOpacity (1.0f);
 
     const double readouts[] { mockLevel * 100.0, mockDrive * 100.0,
@@ -134,7 +143,7 @@ juce::Image mockUp (const std::map<Role, juce::Image>& images)
     }
 
     drawFrameAt (g, images, Role::enableSwitch, 1, layout::enableSwitchOrigin);
-    g.drawImageAt (images.at (Role::logo), layout::logoOrigin.x, layout::logoOrigin.y);
+    drawWholeAt (g, images, Role::logo, layout::logoOrigin);
     return window;
 }
 
@@ -142,6 +151,7 @@ struct Entry
 {
     juce::String title;
     juce::Image picture;
+    int density;
 };
 
 void drawEntry (juce::Graphics& g, const Entry& entry, juce::Rectangle<int> area, float scale)
@@ -160,18 +170,24 @@ void drawEntry (juce::Graphics& g, const Entry& entry, juce::Rectangle<int> area
 }
 } // namespace
 
-juce::Image makeContactSheet (const std::map<Role, juce::Image>& images)
+juce::Image makeContactSheet (const ArtworkSets& sets)
 {
-    std::vector<Entry> entries { { "window mock-up (level 50%, drive 70%, HPF 35%, meter 80%, key A)",
-                                   mockUp (images) } };
+    std::vector<Entry> entries;
 
-    for (const auto& [role, image] : images)
+    for (const auto& [density, images] : sets)
     {
-        const auto& info = ImageCatalogue::info (role);
-        entries.push_back ({ juce::String (info.name) + "  " + juce::String (info.width) + " x "
-                                 + juce::String (info.height) + ", " + juce::String (info.frameCount)
-                                 + (info.frameCount == 1 ? " frame" : " frames"),
-                             mosaic (image, role) });
+        const auto setName = juce::String (density) + "x";
+        entries.push_back ({ setName + " window mock-up (level 50%, drive 70%, HPF 35%, meter 80%, key A)",
+                             mockUp (images, density), density });
+
+        for (const auto& [role, image] : images)
+        {
+            const auto& info = ImageCatalogue::info (role);
+            entries.push_back ({ setName + " " + juce::String (info.name) + "  " + juce::String (image.getWidth())
+                                     + " x " + juce::String (image.getHeight()) + ", " + juce::String (info.frameCount)
+                                     + (info.frameCount == 1 ? " frame" : " frames"),
+                                 mosaic (image, role), density });
+        }
     }
 
     // Shelf packing: left to right, a new row when the next picture does not fit.
@@ -190,7 +206,7 @@ juce::Image makeContactSheet (const std::map<Role, juce::Image>& images)
     for (const auto& entry : entries)
     {
         const float scale = juce::jmin (maxScale, (float) (sheetWidth - 2 * margin) / (float) entry.picture.getWidth(),
-                                        maxEntryHeight / (float) entry.picture.getHeight());
+                                        maxEntryHeight * (float) entry.density / (float) entry.picture.getHeight());
         const int width = juce::jmax (200, juce::roundToInt ((float) entry.picture.getWidth() * scale));
         const int height = juce::roundToInt ((float) entry.picture.getHeight() * scale) + captionHeight;
 

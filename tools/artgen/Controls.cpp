@@ -27,11 +27,8 @@ void withinShape (juce::Graphics& g, const juce::Path& shape, const Painter& pai
     paint (g);
 }
 
-void fillVerticalGradient (juce::Graphics& g,
-                           const juce::Path& shape,
-                           juce::Rectangle<float> area,
-                           juce::Colour topColour,
-                           juce::Colour bottomColour)
+void fillVerticalGradient (juce::Graphics& g, const juce::Path& shape, juce::Rectangle<float> area,
+                           juce::Colour topColour, juce::Colour bottomColour)
 {
     g.setGradientFill (
         juce::ColourGradient (topColour, area.getX(), area.getY(), bottomColour, area.getX(), area.getBottom(), false));
@@ -65,6 +62,7 @@ void drawLed (juce::Image& canvas, juce::Point<float> centre, float radius, juce
             1.6f, 2);
 
     juce::Graphics g (canvas);
+    useWindowUnits (g);
     const auto core = lit ? light.brighter (0.7f) : light.darker (1.6f).withMultipliedSaturation (0.6f);
     const auto rim = lit ? light : light.darker (2.5f);
     g.setGradientFill (
@@ -85,14 +83,16 @@ void paintThumb (juce::Image& canvas, int frame, const juce::String& letter, juc
     drawShadow (canvas, capShape, { 0.0f, 3.5f }, 2.5f, 0.9f);
 
     // The same grain on every frame: the frames may differ only in their light.
-    auto metal = makeCanvas (canvas.getWidth(), canvas.getHeight());
+    const auto units = unitBounds (canvas);
+    auto metal = makeCanvas (units.getWidth(), units.getHeight());
     fillBrushedMetal (metal, cap.toNearestInt(), juce::Colour (0xffe9edf0), juce::Colour (0xff858c93), 1707, 0.09f);
 
     juce::Graphics g (canvas);
+    useWindowUnits (g);
     withinShape (g, capShape,
                  [&] (juce::Graphics& clipped)
                  {
-                     clipped.drawImageAt (metal, 0, 0);
+                     drawCanvasAt (clipped, metal, 0, 0);
                      clipped.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.35f), 0.0f,
                                                                     cap.getY(), juce::Colours::black.withAlpha (0.28f),
                                                                     0.0f, cap.getBottom(), false));
@@ -159,6 +159,7 @@ void paintKey (juce::Image& canvas, int frame, bool black)
     const auto lip = body.withTop (body.getBottom() - lipHeight);
 
     juce::Graphics g (canvas);
+    useWindowUnits (g);
     fillVerticalGradient (g, bodyShape, body, top, bottom);
 
     withinShape (
@@ -224,6 +225,7 @@ void paintKey (juce::Image& canvas, int frame, bool black)
             },
             1.5f, 2);
         juce::Graphics lampGraphics (canvas);
+        useWindowUnits (lampGraphics);
         lampGraphics.setColour (amber.brighter (0.8f));
         lampGraphics.fillRoundedRectangle (lamp, 1.0f);
     }
@@ -232,7 +234,7 @@ void paintKey (juce::Image& canvas, int frame, bool black)
 void paintEnableSwitch (juce::Image& canvas, int frame)
 {
     const bool on = frame == 1;
-    const auto centre = canvas.getBounds().toFloat().getCentre();
+    const auto centre = unitBounds (canvas).toFloat().getCentre();
     const auto ring = juce::Rectangle<float> (40.0f, 40.0f).withCentre (centre);
     const auto cap = ring.reduced (4.0f);
     const auto light = juce::Colour (digitYellow);
@@ -250,6 +252,7 @@ void paintEnableSwitch (juce::Image& canvas, int frame)
 
     {
         juce::Graphics g (canvas);
+        useWindowUnits (g);
         g.setGradientFill (juce::ColourGradient (juce::Colour (0xffd6dbe0), ring.getX(), ring.getY(),
                                                  juce::Colour (0xff3a3e43), ring.getRight(), ring.getBottom(), false));
         g.fillEllipse (ring);
@@ -285,6 +288,7 @@ void paintEnableSwitch (juce::Image& canvas, int frame)
     }
 
     juce::Graphics g (canvas);
+    useWindowUnits (g);
 
     if (on)
     {
@@ -317,6 +321,7 @@ void paintDigit (juce::Image& canvas, int glyph)
         1.2f);
 
     juce::Graphics g (canvas);
+    useWindowUnits (g);
     g.setColour (juce::Colour (digitYellow));
     g.fillPath (outline);
 }
@@ -355,6 +360,7 @@ void paintLogo (juce::Image& canvas)
     drawShadow (canvas, silhouette, { 0.0f, 2.0f }, 1.8f, 0.9f);
 
     juce::Graphics g (canvas);
+    useWindowUnits (g);
     const auto bounds = word.getBounds();
 
     // Polished chrome: bright sky above a dark horizon line, a lighter ground below.

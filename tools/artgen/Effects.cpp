@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace artgen
@@ -31,8 +32,8 @@ std::vector<float> gaussianKernel (float sigma)
 
 // One pass of a separable blur over `count` lines of `length` samples; `stride` steps along a
 // line and `lineStep` from one line to the next, so the same code blurs rows and columns.
-void blurLines (
-    std::vector<float>& samples, int count, int length, int stride, int lineStep, const std::vector<float>& kernel)
+void blurLines (std::vector<float>& samples, int count, int length, int stride, int lineStep,
+                const std::vector<float>& kernel)
 {
     const int radius = (int) kernel.size() / 2;
     std::vector<float> line ((size_t) length);
@@ -59,12 +60,47 @@ void blurLines (
     }
 }
 
-juce::uint8 toByte (float value) { return (juce::uint8) juce::jlimit (0, 255, (int) std::lround (value)); }
+juce::uint8 toByte (float value)
+{
+    return (juce::uint8) juce::jlimit (0, 255, (int) std::lround (value));
+}
+
+int currentDensity = 1;
 } // namespace
+
+int density() noexcept
+{
+    return currentDensity;
+}
+
+DensityScope::DensityScope (int pixelsPerUnit) : previous (std::exchange (currentDensity, pixelsPerUnit)) {}
+
+DensityScope::~DensityScope()
+{
+    currentDensity = previous;
+}
 
 juce::Image makeCanvas (int width, int height)
 {
-    return juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    return juce::Image (juce::Image::ARGB, width * currentDensity, height * currentDensity, true,
+                        juce::SoftwareImageType());
+}
+
+juce::Rectangle<int> unitBounds (const juce::Image& canvas)
+{
+    return { canvas.getWidth() / currentDensity, canvas.getHeight() / currentDensity };
+}
+
+void useWindowUnits (juce::Graphics& g)
+{
+    if (currentDensity != 1)
+        g.addTransform (juce::AffineTransform::scale ((float) currentDensity));
+}
+
+void drawCanvasAt (juce::Graphics& g, const juce::Image& canvas, int x, int y)
+{
+    const auto units = unitBounds (canvas);
+    g.drawImage (canvas, x, y, units.getWidth(), units.getHeight(), 0, 0, canvas.getWidth(), canvas.getHeight());
 }
 
 void blur (juce::Image& image, float sigma)
@@ -92,7 +128,7 @@ void blur (juce::Image& image, float sigma)
             }
     }
 
-    const auto kernel = gaussianKernel (sigma);
+    const auto kernel = gaussianKernel (sigma * (float) currentDensity);
 
     for (auto& plane : planes)
     {
@@ -116,10 +152,12 @@ void blur (juce::Image& image, float sigma)
 
 void drawGlow (juce::Image& target, const Painter& shape, float sigma, int strength)
 {
-    auto layer = makeCanvas (target.getWidth(), target.getHeight());
+    const auto units = unitBounds (target);
+    auto layer = makeCanvas (units.getWidth(), units.getHeight());
 
     {
         juce::Graphics g (layer);
+        useWindowUnits (g);
         shape (g);
     }
 
@@ -141,7 +179,7 @@ void fadeEdges (juce::Image& image, float margin)
         {
             const float toEdge =
                 (float) juce::jmin (juce::jmin (x, width - 1 - x), juce::jmin (y, height - 1 - y)) + 0.5f;
-            const float t = juce::jlimit (0.0f, 1.0f, toEdge / margin);
+            const float t = juce::jlimit (0.0f, 1.0f, toEdge / (margin * (float) currentDensity));
             const float weight = t * t * (3.0f - 2.0f * t);
 
             if (weight < 1.0f)
@@ -155,16 +193,18 @@ void paintField (juce::Image& image, const std::function<juce::Colour (float x, 
 
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
-            pixels.setPixelColour (x, y, colourAt ((float) x + 0.5f, (float) y + 0.5f));
+            pixels.setPixelColour (
+                x, y,
+                colourAt (((float) x + 0.5f) / (float) currentDensity, ((float) y + 0.5f) / (float) currentDensity));
 }
 
-void fillBrushedMetal (
-    juce::Image& target, juce::Rectangle<int> area, juce::Colour top, juce::Colour bottom, int seed, float grain)
+void fillBrushedMetal (juce::Image& target, juce::Rectangle<int> area, juce::Colour top, juce::Colour bottom, int seed,
+                       float grain)
 {
-    area = area.getIntersection (target.getBounds());
+    area = (area * currentDensity).getIntersection (target.getBounds());
     const int width = area.getWidth();
     const int height = area.getHeight();
-    constexpr int streakHalfLength = 24;
+    const int streakHalfLength = 24 * currentDensity;
 
     juce::Random random (seed);
     std::vector<float> fine ((size_t) (width * height));
@@ -231,12 +271,8 @@ void drawRaisedEdge (juce::Graphics& g, juce::Rectangle<float> area, float corne
     g.drawRoundedRectangle (area.reduced (0.5f), cornerSize, 1.0f);
 }
 
-void drawPrintedText (juce::Graphics& g,
-                      const juce::String& text,
-                      const juce::Font& font,
-                      juce::Rectangle<float> area,
-                      juce::Justification justification,
-                      juce::Colour ink)
+void drawPrintedText (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,
+                      juce::Justification justification, juce::Colour ink)
 {
     g.setFont (font);
     g.setColour (juce::Colours::black.withAlpha (0.55f));
@@ -270,7 +306,10 @@ juce::Font panelFont (float height, bool bold, float tracking)
     return font;
 }
 
-bool panelTypefaceInstalled() { return panelFont (12.0f, false).getTypefacePtr()->getName() == fontName; }
+bool panelTypefaceInstalled()
+{
+    return panelFont (12.0f, false).getTypefacePtr()->getName() == fontName;
+}
 
 juce::Path hexagon (juce::Point<float> centre, float radius)
 {

@@ -10,9 +10,39 @@ namespace artgen
 {
 using Painter = std::function<void (juce::Graphics&)>;
 
+// Painters draw in window units. The artwork is painted at one pixel density at a time: 1 for the
+// set the window shows at its own size, 2 for the set that high-density screens get. Only the
+// canvases and the pixel-level effects below know about pixels, so the 2x set is the same painting
+// at twice the resolution, not an enlargement.
+int density() noexcept;
+
+// Paints at `pixelsPerUnit` pixels per window unit while it lives.
+class DensityScope
+{
+public:
+    explicit DensityScope (int pixelsPerUnit);
+    ~DensityScope();
+    DensityScope (const DensityScope&) = delete;
+    DensityScope& operator= (const DensityScope&) = delete;
+
+private:
+    int previous;
+};
+
+// A canvas of `width` x `height` window units at the current density.
 juce::Image makeCanvas (int width, int height);
 
-// Gaussian blur of a whole ARGB image, alpha included, in place.
+// A canvas's bounds in window units.
+juce::Rectangle<int> unitBounds (const juce::Image& canvas);
+
+// Makes a context on a canvas of the current density take window units.
+void useWindowUnits (juce::Graphics& g);
+
+// Blits a canvas of the current density onto a context in window units, its top-left at (x, y) units,
+// pixel for pixel.
+void drawCanvasAt (juce::Graphics& g, const juce::Image& canvas, int x, int y);
+
+// Gaussian blur of a whole ARGB image, alpha included, in place; sigma in window units.
 void blur (juce::Image& image, float sigma);
 
 // Paints `shape` into a scratch layer, blurs it and composites it `strength` times onto the
@@ -20,16 +50,17 @@ void blur (juce::Image& image, float sigma);
 void drawGlow (juce::Image& target, const Painter& shape, float sigma, int strength = 1);
 
 // Lets light fade out over `margin` pixels towards the image's borders, so that a soft overlay
-// never shows a hard edge where its image ends.
+// never shows a hard edge where its image ends. The margin is in window units.
 void fadeEdges (juce::Image& image, float margin);
 
 // Sets every pixel from a function of its centre, for light that is easier to describe as a field
-// than to draw with shapes.
+// than to draw with shapes. The function takes window units.
 void paintField (juce::Image& image, const std::function<juce::Colour (float x, float y)>& colourAt);
 
-// Brushed metal: horizontal grain over a vertical gradient, seeded so it repeats exactly.
-void fillBrushedMetal (
-    juce::Image& target, juce::Rectangle<int> area, juce::Colour top, juce::Colour bottom, int seed, float grain);
+// Brushed metal over `area` (window units): horizontal grain over a vertical gradient, seeded so
+// it repeats exactly. The grain is as fine as the pixels.
+void fillBrushedMetal (juce::Image& target, juce::Rectangle<int> area, juce::Colour top, juce::Colour bottom, int seed,
+                       float grain);
 
 // A machined recess: dark fill, shadow along the top and left inner edges, a highlight along the
 // bottom and right outer edges.
@@ -39,12 +70,8 @@ void drawRecess (juce::Graphics& g, juce::Rectangle<float> area, float cornerSiz
 void drawRaisedEdge (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize);
 
 // Silkscreened panel print with a faint shadow, as on anodised faceplates.
-void drawPrintedText (juce::Graphics& g,
-                      const juce::String& text,
-                      const juce::Font& font,
-                      juce::Rectangle<float> area,
-                      juce::Justification justification,
-                      juce::Colour ink);
+void drawPrintedText (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,
+                      juce::Justification justification, juce::Colour ink);
 
 void drawScrew (juce::Graphics& g, juce::Point<float> centre, float radius, float slotAngle);
 

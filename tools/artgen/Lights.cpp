@@ -22,9 +22,15 @@ constexpr float dialSweep = juce::MathConstants<float>::pi * 1.5f; // 270 degree
 constexpr float dialStart = -dialSweep * 0.5f;
 constexpr int dialSteps = ImageCatalogue::info (ImageCatalogue::Role::levelDial).frameCount - 1;
 
-float dialAngle (int frame) { return dialStart + dialSweep * (float) frame / (float) dialSteps; }
+float dialAngle (int frame)
+{
+    return dialStart + dialSweep * (float) frame / (float) dialSteps;
+}
 
-juce::Point<float> dialCentre() { return { layout::dialSize * 0.5f, layout::dialSize * 0.5f }; }
+juce::Point<float> dialCentre()
+{
+    return { layout::dialSize * 0.5f, layout::dialSize * 0.5f };
+}
 
 juce::Path arc (float radius, float from, float to)
 {
@@ -39,13 +45,20 @@ void drawPhosphor (juce::Image& canvas, const Painter& strokes)
 {
     drawGlow (canvas, strokes, 1.8f, 2);
     juce::Graphics g (canvas);
+    useWindowUnits (g);
     strokes (g);
 }
 
-float gaussian (float distance, float width) { return std::exp (-(distance * distance) / (width * width)); }
+float gaussian (float distance, float width)
+{
+    return std::exp (-(distance * distance) / (width * width));
+}
 
 // Light adds up like exposures: each source removes a share of what is still dark.
-float combine (float a, float b) { return 1.0f - (1.0f - a) * (1.0f - b); }
+float combine (float a, float b)
+{
+    return 1.0f - (1.0f - a) * (1.0f - b);
+}
 
 constexpr int sweepFrames = 9;
 
@@ -70,7 +83,7 @@ struct Glint
 };
 
 // Frames 9 to 13: the glint flares up, peaks and dies away.
-constexpr Glint glints[]{ { 0.45f, 0.75f }, { 0.8f, 1.0f }, { 1.0f, 1.0f }, { 1.15f, 0.85f }, { 1.25f, 0.4f } };
+constexpr Glint glints[] { { 0.45f, 0.75f }, { 0.8f, 1.0f }, { 1.0f, 1.0f }, { 1.15f, 0.85f }, { 1.25f, 0.4f } };
 
 juce::Colour glintLight (const Glint& glint, float x, float y)
 {
@@ -124,6 +137,7 @@ void paintDriveGlow (juce::Image& canvas, int glowIndex)
         2.5f, 2);
 
     juce::Graphics g (canvas);
+    useWindowUnits (g);
 
     for (const auto& coil : coils)
     {
@@ -136,9 +150,7 @@ void paintDriveGlow (juce::Image& canvas, int glowIndex)
     fadeEdges (canvas, edgeFade);
 }
 
-void paintLamp (juce::Image& canvas,
-                juce::Point<float> centreInWindow,
-                juce::Point<int> originInWindow,
+void paintLamp (juce::Image& canvas, juce::Point<float> centreInWindow, juce::Point<int> originInWindow,
                 juce::Colour light)
 {
     const auto centre = centreInWindow - originInWindow.toFloat();
@@ -154,6 +166,7 @@ void paintLamp (juce::Image& canvas,
         6.0f, 2);
 
     juce::Graphics g (canvas);
+    useWindowUnits (g);
     juce::ColourGradient fill (light.brighter (1.2f), centre.x, centre.y, light.darker (0.5f),
                                centre.x + layout::lampRadius, centre.y, true);
     fill.addColour (0.55, light);
@@ -194,6 +207,7 @@ void paintMeterGlow (juce::Image& canvas)
         7.0f);
 
     juce::Graphics g (canvas);
+    useWindowUnits (g);
     juce::ColourGradient fill (juce::Colour (0xfffffbe6), centre.x, centre.y - 2.0f, yellow.withAlpha (0.75f),
                                lens.getRight(), centre.y, true);
     fill.addColour (0.45, juce::Colour (0xffffe45a));
@@ -220,6 +234,7 @@ void paintLevelDial (juce::Image& canvas, int frame)
                   });
 
     juce::Graphics g (canvas);
+    useWindowUnits (g);
     g.setColour (juce::Colour (0xfffff0c0));
     g.fillEllipse (juce::Rectangle<float> (2.5f, 2.5f).withCentre (dot));
 }
@@ -268,16 +283,8 @@ void paintHpfDial (juce::Image& canvas, int frame)
 void paintIntroFlash (juce::Image& canvas, int frame)
 {
     if (frame < sweepFrames)
-        paintField (canvas,
-                    [frame] (float x, float y)
-                    {
-                        return sweepLight (frame, x, y);
-                    });
+        paintField (canvas, [frame] (float x, float y) { return sweepLight (frame, x, y); });
     else
-        paintField (canvas,
-                    [frame] (float x, float y)
-                    {
-                        return glintLight (glints[frame - sweepFrames], x, y);
-                    });
+        paintField (canvas, [frame] (float x, float y) { return glintLight (glints[frame - sweepFrames], x, y); });
 }
 } // namespace artgen

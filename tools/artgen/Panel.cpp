@@ -16,9 +16,9 @@ constexpr juce::uint32 secondaryInk = 0xff9ba1a8;
 constexpr juce::uint32 ghostSegment = 0xff2a2614;
 
 constexpr int headerHeight = 62;
-const juce::Rectangle<int> sliderPlate{ 98, 68, 286, 380 };
-const juce::Rectangle<float> keyDeck{ 22.0f, 471.0f, 436.0f, 166.0f };
-const juce::Rectangle<float> screen{ 399.0f, 96.0f, 78.0f, 78.0f };
+const juce::Rectangle<int> sliderPlate { 98, 68, 286, 380 };
+const juce::Rectangle<float> keyDeck { 22.0f, 471.0f, 436.0f, 166.0f };
+const juce::Rectangle<float> screen { 399.0f, 96.0f, 78.0f, 78.0f };
 constexpr float enableHousingRadius = 23.0f;
 constexpr float meterBezelRadius = 25.0f;
 constexpr float meterLensRadius = 19.0f;
@@ -43,9 +43,10 @@ void drawGroove (juce::Graphics& g, float y)
 
 void paintChassis (juce::Image& canvas)
 {
-    fillBrushedMetal (canvas, canvas.getBounds(), juce::Colour (0xff3a3e43), juce::Colour (0xff25282c), 11, 0.07f);
+    fillBrushedMetal (canvas, unitBounds (canvas), juce::Colour (0xff3a3e43), juce::Colour (0xff25282c), 11, 0.07f);
 
     juce::Graphics g (canvas);
+    useWindowUnits (g);
     // The header is a darker anodised strip; a groove separates it from the chassis.
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xd0141619), 0.0f, 0.0f, juce::Colour (0xb01b1d20), 0.0f,
                                              (float) headerHeight, false));
@@ -64,6 +65,7 @@ void paintSliderPlate (juce::Image& canvas)
 {
     fillBrushedMetal (canvas, sliderPlate, juce::Colour (0xff4b5056), juce::Colour (0xff34383d), 23, 0.06f);
     juce::Graphics g (canvas);
+    useWindowUnits (g);
     drawRaisedEdge (g, sliderPlate.toFloat(), 4.0f);
 }
 
@@ -103,6 +105,7 @@ void paintReadoutWindow (juce::Graphics& g, int readoutX)
 void paintSliderColumns (juce::Image& canvas)
 {
     juce::Graphics g (canvas);
+    useWindowUnits (g);
 
     for (const auto& column : layout::sliderColumns)
     {
@@ -261,12 +264,16 @@ void paintLegend (juce::Graphics& g)
 
         switch (column.mark)
         {
-            case layout::DialMark::dot: g.fillEllipse (mark.reduced (0.5f)); break;
-            case layout::DialMark::ring: g.drawEllipse (mark, 1.3f); break;
-            case layout::DialMark::dashes:
-                for (const float dx : { 0.0f, 3.5f })
-                    g.fillRect (mark.getX() + dx - 0.5f, mark.getCentreY() - 0.75f, 2.5f, 1.5f);
-                break;
+        case layout::DialMark::dot:
+            g.fillEllipse (mark.reduced (0.5f));
+            break;
+        case layout::DialMark::ring:
+            g.drawEllipse (mark, 1.3f);
+            break;
+        case layout::DialMark::dashes:
+            for (const float dx : { 0.0f, 3.5f })
+                g.fillRect (mark.getX() + dx - 0.5f, mark.getCentreY() - 0.75f, 2.5f, 1.5f);
+            break;
         }
 
         drawPrintedText (g, column.caption, panelFont (7.5f, true, 0.15f), { origin.x + 10.0f, y, 60.0f, rowHeight },
@@ -317,8 +324,8 @@ void paintKeyDeck (juce::Graphics& g)
 
 void paintScrews (juce::Graphics& g)
 {
-    const juce::Point<float> screws[]{ { 106.0f, 76.0f }, { 376.0f, 76.0f },  { 106.0f, 440.0f }, { 376.0f, 440.0f },
-                                       { 10.0f, 630.0f }, { 470.0f, 630.0f }, { 470.0f, 432.0f }, { 10.0f, 76.0f } };
+    const juce::Point<float> screws[] { { 106.0f, 76.0f }, { 376.0f, 76.0f },  { 106.0f, 440.0f }, { 376.0f, 440.0f },
+                                        { 10.0f, 630.0f }, { 470.0f, 630.0f }, { 470.0f, 432.0f }, { 10.0f, 76.0f } };
     float angle = 0.2f;
 
     for (const auto& centre : screws)
@@ -336,6 +343,7 @@ void paintBackground (juce::Image& canvas)
     paintSliderColumns (canvas);
 
     juce::Graphics g (canvas);
+    useWindowUnits (g);
     paintEnableHousing (g);
     paintMeterHousing (g);
     paintLouvres (g);

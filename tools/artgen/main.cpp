@@ -1,8 +1,8 @@
 // morvane-artgen OUT_DIR [--sheet SHEET.png]
 //
-// Paints the plug-in's 21 images into OUT_DIR, one PNG per role named after the role, and
-// optionally a contact sheet of all of them. The output depends on nothing but this code and the
-// installed DejaVu fonts, so a second run writes the same bytes.
+// Paints the plug-in's 21 images into OUT_DIR, one PNG per role named after the role, the same 21
+// at twice the resolution into OUT_DIR/2x, and optionally a contact sheet of both sets. The output depends on nothing
+// but this code and the installed DejaVu fonts, so a second run writes the same bytes.
 
 #include "Artwork.h"
 #include "ContactSheet.h"
@@ -71,29 +71,37 @@ int main (int argc, char* argv[])
         return 1;
     }
 
-    if (! options.outputDirectory.createDirectory())
+    artgen::ArtworkSets sets;
+
+    for (const int density : ImageCatalogue::densities)
     {
-        std::cerr << "cannot create " << options.outputDirectory.getFullPathName() << std::endl;
-        return 1;
-    }
+        const artgen::DensityScope scope (density);
+        const auto directory = density == ImageCatalogue::standardDensity
+                                 ? options.outputDirectory
+                                 : options.outputDirectory.getChildFile (juce::String (density) + "x");
 
-    std::map<ImageCatalogue::Role, juce::Image> images;
-
-    for (size_t index = 0; index < ImageCatalogue::roles.size(); ++index)
-    {
-        const auto role = static_cast<ImageCatalogue::Role> (index);
-        const auto file =
-            options.outputDirectory.getChildFile (juce::String (ImageCatalogue::info (role).name) + ".png");
-        images[role] = artgen::paintArtwork (role);
-
-        if (! writePng (images[role], file))
+        if (! directory.createDirectory())
         {
-            std::cerr << "cannot write " << file.getFullPathName() << std::endl;
+            std::cerr << "cannot create " << directory.getFullPathName() << std::endl;
             return 1;
+        }
+
+        for (size_t index = 0; index < ImageCatalogue::roleCount; ++index)
+        {
+            const auto role = static_cast<ImageCatalogue::Role> (index);
+            const auto file = directory.getChildFile (juce::String (ImageCatalogue::info (role).name) + ".png");
+            auto& image = sets[density][role];
+            image = artgen::paintArtwork (role);
+
+            if (! writePng (image, file))
+            {
+                std::cerr << "cannot write " << file.getFullPathName() << std::endl;
+                return 1;
+            }
         }
     }
 
-    if (options.sheet != juce::File() && ! writePng (artgen::makeContactSheet (images), options.sheet))
+    if (options.sheet != juce::File() && ! writePng (artgen::makeContactSheet (sets), options.sheet))
     {
         std::cerr << "cannot write " << options.sheet.getFullPathName() << std::endl;
         return 1;
