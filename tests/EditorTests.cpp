@@ -4,6 +4,7 @@
 #include "ImageCatalogue.h"
 #include "PluginEditor.h"
 #include "TestSupport.h"
+#include "WindowLayout.h"
 #include "WindowManagerAtoms.h"
 
 #include <functional>
@@ -490,6 +491,42 @@ TEST_F (EditorFixture, MeterGlowFollowsTheLevelAndTheSwitchShowsItsState)
         backgroundWith ([] (juce::Graphics& g)
                         { ImageCatalogue::drawFrame (g, ImageCatalogue::load (Role::enableSwitch), 2, 1, 12, 10); }),
         switchArea));
+}
+
+// A window moved from a standard screen to a high-density one and back: the 2x artwork, blitted
+// pixel for pixel, while the screen shows two pixels per unit, and the very same picture as before
+// once it is back. Screens between 1 and 1.5 keep the standard artwork.
+TEST_F (EditorFixture, MovingBetweenScreensOfTwoDensitiesSwitchesTheArtworkBothWays)
+{
+    constexpr int high = ImageCatalogue::highDensity;
+    editor.timerCallback(); // the first tick lights the key and asks for the background it shows
+    editor.drawBG();
+    const auto bounds = editor.getLocalBounds();
+    const auto standard = editor.createComponentSnapshot (bounds, true, 1.0f);
+    editor.createComponentSnapshot (bounds, true, 1.25f);
+    EXPECT_EQ (editor.backgroundDensity, ImageCatalogue::standardDensity);
+
+    const auto doubled = editor.createComponentSnapshot (bounds, true, (float) high);
+    ASSERT_EQ (doubled.getBounds(), juce::Rectangle<int> (0, 0, 480 * high, 640 * high));
+    EXPECT_EQ (editor.bgImage.getBounds(), doubled.getBounds());
+
+    juce::Image expected (juce::Image::ARGB, 480 * high, 640 * high, true, juce::SoftwareImageType());
+    const auto blit = [&] (Role role, int frame, juce::Point<int> at)
+    {
+        const auto strip = ImageCatalogue::load (role, high);
+        const int height = strip.getHeight() / ImageCatalogue::info (role).frameCount;
+        juce::Graphics g (expected);
+        g.drawImageAt (strip.getClippedImage ({ 0, frame * height, strip.getWidth(), height }), at.x * high,
+                       at.y * high);
+    };
+    blit (Role::background, 0, {});
+    blit (Role::enableSwitch, 1, WindowLayout::enableSwitchOrigin);
+    blit (Role::keyWhite, 1, WindowLayout::keyBounds (9).getPosition());
+    EXPECT_TRUE (sameRegion (doubled, expected, juce::Rectangle<int> (12, 10, 42, 42) * high)) << "the switch";
+    EXPECT_TRUE (sameRegion (doubled, expected, WindowLayout::keyBounds (9) * high)) << "key A";
+
+    EXPECT_TRUE (sameRegion (editor.createComponentSnapshot (bounds, true, 1.0f), standard, bounds));
+    EXPECT_EQ (editor.bgImage.getBounds(), bounds);
 }
 
 TEST (EditorLifetime, OpenAndCloseTwentyTimesWhileAudioRuns)

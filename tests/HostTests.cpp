@@ -4,10 +4,13 @@
 #include "ImageCatalogue.h"
 #include "TestSupport.h"
 #include "Vst3Bundle.h"
+#include "WindowLayout.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <functional>
+#include <iostream>
+#include <map>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wconversion")
 #include <pluginterfaces/vst/vsttypes.h>
@@ -246,13 +249,18 @@ TEST_F (HostFixture, TwoInstancesInOneHostAreIndependent)
 
 // ---- the editor as the host shows it ------------------------------------------------------------
 
+// A host on a high-density screen asks the view for a content scale; the window must then draw its
+// 2x artwork pixel for pixel, and at scale 1 exactly what it always drew.
+
 namespace
 {
 using Role = ImageCatalogue::Role;
+constexpr int scales[] = { 1, 2 };
+constexpr size_t keyA = 9; // the default key
 
 // Each snapshot gets an X server of its own: XGetImage returns whatever covers a window, and other
 // tests may have windows on the shared display.
-juce::Image snapshot (const juce::File& file, const juce::StringArray& extra)
+juce::Image snapshot (const juce::File& file, int scale, const juce::StringArray& extra)
 {
     juce::StringArray command { "env",
                                 "-u",
@@ -262,69 +270,181 @@ juce::Image snapshot (const juce::File& file, const juce::StringArray& extra)
                                 "snapshot",
                                 MORVANE_VST3_BUNDLE,
                                 "--out",
-                                file.getFullPathName() };
+                                file.getFullPathName(),
+                                "--scale",
+                                juce::String (scale) };
     command.addArray (extra);
     const auto run = runProgram (command);
     EXPECT_EQ (run.exitCode, 0) << run.output;
     return juce::ImageFileFormat::loadFrom (file);
 }
 
-// What the background artwork with `draw` on top looks like, to compare a few regions of a
-// snapshot against.
-juce::Image composed (const std::function<void (juce::Graphics&)>& draw)
+// What the window must show, put together in screen pixels from the artwork files of one density:
+// every frame blitted whole at its window position times the density, with no scaling anywhere.
+struct Composition
 {
-    juce::Image image (juce::Image::ARGB, 480, 640, true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    g.drawImageAt (ImageCatalogue::load (Role::background), 0, 0);
-    draw (g);
-    return image;
-}
+    explicit Composition (int pixelsPerUnit)
+        : density (pixelsPerUnit), image (juce::Image::ARGB, WindowLayout::width * density,
+                                          WindowLayout::height * density, true, juce::SoftwareImageType())
+    {
+        blit (Role::background, 0, {});
+    }
 
-::testing::AssertionResult sameRgb (const juce::Image& actual, const juce::Image& expected, juce::Rectangle<int> area)
+    void blit (Role role, int frame, juce::Point<int> at)
+    {
+        const auto strip = ImageCatalogue::load (role, density);
+        const int height = strip.getHeight() / ImageCatalogue::info (role).frameCount;
+        juce::Graphics g (image);
+        g.drawImageAt (strip.getClippedImage ({ 0, frame * height, strip.getWidth(), height }), at.x * density,
+                       at.y * density);
+    }
+
+    // The keyboard, which lies over the background and over the edges of some glows.
+    void blitKeys (size_t litKey)
+    {
+        for (size_t key = 0; key < WindowLayout::keys.size(); ++key)
+            blit (WindowLayout::keys[key].black ? Role::keyBlack : Role::keyWhite, key == litKey ? 1 : 0,
+                  WindowLayout::keyBounds (key).getPosition());
+    }
+
+    // The window's read-outs at the defaults: 50.0, 0.0 and 10.0, glyph by glyph.
+    void blitDefaultReadouts()
+    {
+        constexpr std::pair<int, int> glyphs[] = { { 5, 128 }, { 0, 144 },  { 10, 154 }, { 0, 166 },
+                                                   { 0, 233 }, { 10, 243 }, { 0, 255 },  { 1, 309 },
+                                                   { 0, 325 }, { 10, 335 }, { 0, 347 } };
+        for (const auto& [glyph, x] : glyphs)
+            blit (Role::digits, glyph, { x, WindowLayout::readoutY });
+    }
+
+    int density;
+    juce::Image image;
+};
+
+// Compares a region given in window units, pixel for pixel at the pictures' density.
+::testing::AssertionResult sameRgb (const juce::Image& actual, const Composition& expected,
+                                    juce::Rectangle<int> windowArea)
 {
+    const auto area = windowArea * expected.density;
+    if (actual.getBounds() != expected.image.getBounds())
+        return ::testing::AssertionFailure() << "the picture is " << actual.getWidth() << " x " << actual.getHeight();
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-            if (actual.getPixelAt (x, y).withAlpha (1.0f) != expected.getPixelAt (x, y).withAlpha (1.0f))
+            if (actual.getPixelAt (x, y).withAlpha (1.0f) != expected.image.getPixelAt (x, y).withAlpha (1.0f))
                 return ::testing::AssertionFailure() << "first difference at " << x << ", " << y;
     return ::testing::AssertionSuccess();
 }
 
-void drawGlyph (juce::Graphics& g, int glyph, int x)
+juce::Rectangle<int> areaOf (Role role, juce::Point<int> at)
 {
-    ImageCatalogue::drawFrame (g, ImageCatalogue::load (Role::digits), 11, glyph, x, 406);
+    return { at.x, at.y, ImageCatalogue::info (role).width, WindowLayout::frameHeightOf (role) };
+}
+
+// The share of 2 x 2 pixel blocks whose four pixels are not all the same: 0 for a picture enlarged
+// from one of half the size, and high for one painted at its full size.
+double shareOfDetailedBlocks (const juce::Image& picture)
+{
+    int detailed = 0, blocks = 0;
+    for (int y = 0; y + 1 < picture.getHeight(); y += 2)
+        for (int x = 0; x + 1 < picture.getWidth(); x += 2, ++blocks)
+        {
+            const auto corner = picture.getPixelAt (x, y);
+            if (picture.getPixelAt (x + 1, y) != corner || picture.getPixelAt (x, y + 1) != corner
+                || picture.getPixelAt (x + 1, y + 1) != corner)
+                ++detailed;
+        }
+    return blocks > 0 ? (double) detailed / (double) blocks : 0.0;
+}
+
+// The picture the framework shows when it scales a window drawn at `from` up to `to`.
+juce::Image enlargedByTheFramework (const juce::Image& picture, int factor)
+{
+    juce::Image enlarged (juce::Image::ARGB, picture.getWidth() * factor, picture.getHeight() * factor, true,
+                          juce::SoftwareImageType());
+    juce::Graphics g (enlarged);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (picture, juce::AffineTransform::scale ((float) factor));
+    return enlarged;
 }
 } // namespace
 
 TEST_F (HostFixture, HostedEditorShowsTheDefaultsAndDriveLightsTheGlows)
 {
-    const auto defaults = snapshot (outputFile.getFile().withFileExtension ("png"), {});
-    const auto driven = snapshot (outputFile.getFile().withFileExtension ("drive.png"), { "--set", "Drive=1" });
-    ASSERT_EQ (defaults.getBounds(), juce::Rectangle<int> (0, 0, 480, 640));
-    ASSERT_EQ (driven.getBounds(), defaults.getBounds());
+    using namespace WindowLayout;
+    std::map<int, juce::Image> defaultsByScale;
 
-    const juce::Rectangle<int> keyA { 327, 562, 51, 71 }, firstGlow { 0, 282, 84, 155 };
-    const auto litA =
-        composed ([] (juce::Graphics& g)
-                  { ImageCatalogue::drawFrame (g, ImageCatalogue::load (Role::keyWhite), 2, 1, 327, 562); });
-    EXPECT_TRUE (sameRgb (defaults, litA, keyA)) << "A is lit";
+    for (const int scale : scales)
+    {
+        SCOPED_TRACE ("scale " + std::to_string (scale));
+        const auto defaults =
+            snapshot (outputFile.getFile().withFileExtension (juce::String (scale) + ".png"), scale, {});
+        const auto driven = snapshot (outputFile.getFile().withFileExtension (juce::String (scale) + ".driven.png"),
+                                      scale, { "--set", "Level=1", "--set", "Drive=1" });
+        defaultsByScale[scale] = defaults;
 
-    // 50.0, 0.0 and 10.0 in the three number windows.
-    const auto readouts = composed (
-        [] (juce::Graphics& g)
-        {
-            for (auto [glyph, x] : { std::pair { 5, 128 }, { 0, 144 }, { 10, 154 }, { 0, 166 } })
-                drawGlyph (g, glyph, x);
-            for (auto [glyph, x] : { std::pair { 0, 233 }, { 10, 243 }, { 0, 255 } })
-                drawGlyph (g, glyph, x);
-            for (auto [glyph, x] : { std::pair { 1, 309 }, { 0, 325 }, { 10, 335 }, { 0, 347 } })
-                drawGlyph (g, glyph, x);
-        });
-    for (int x : { 112, 201, 293 })
-        EXPECT_TRUE (sameRgb (defaults, readouts, { x, 406, 80, 17 })) << "read-out at " << x;
+        Composition atDefaults (scale);
+        atDefaults.blitKeys (keyA);
+        atDefaults.blitDefaultReadouts();
+        EXPECT_TRUE (sameRgb (defaults, atDefaults, keyBounds (keyA))) << "A is lit";
+        EXPECT_TRUE (sameRgb (defaults, atDefaults, keyBounds (0))) << "C is not";
+        for (const auto& column : sliderColumns)
+            EXPECT_TRUE (sameRgb (defaults, atDefaults, { column.readoutX, readoutY, 80, 17 }))
+                << "read-out at " << column.readoutX;
+        EXPECT_TRUE (sameRgb (defaults, atDefaults, areaOf (Role::driveGlow1, driveGlowOrigins[0])))
+            << "no glow at Drive 0";
 
-    EXPECT_TRUE (sameRgb (defaults, composed ([] (juce::Graphics&) {}), firstGlow)) << "no glow at Drive 0";
-    EXPECT_TRUE (sameRgb (
-        driven, composed ([] (juce::Graphics& g) { g.drawImageAt (ImageCatalogue::load (Role::driveGlow1), 0, 282); }),
-        firstGlow))
-        << "full glow at Drive 1";
+        // Level and Drive at 1: their dials on the last frame, every glow and the level lamp at
+        // full strength, their thumbs at the top of the travel and HPF's at the bottom.
+        Composition atFull (scale);
+        atFull.blit (Role::levelDial, 11, dialOrigin);
+        atFull.blit (Role::driveDial, 11, dialOrigin);
+        atFull.blit (Role::hpfDial, 0, dialOrigin);
+        const Role glows[] = { Role::driveGlow1, Role::driveGlow2, Role::driveGlow3, Role::driveGlow4,
+                               Role::driveGlow5 };
+        for (size_t i = 0; i < std::size (glows); ++i)
+            atFull.blit (glows[i], 0, driveGlowOrigins[i]);
+        atFull.blit (Role::levelLamp, 0, levelLampOrigin);
+        const int thumbTravelBottom = sliderHeight - 80;
+        const std::pair<Role, juce::Point<int>> thumbs[] = {
+            { Role::thumbLevel, { sliderColumns[levelColumn].x, sliderTop } },
+            { Role::thumbDrive, { sliderColumns[driveColumn].x, sliderTop } },
+            { Role::thumbHpf, { sliderColumns[hpfColumn].x, sliderTop + thumbTravelBottom } },
+        };
+        for (const auto& [role, at] : thumbs)
+            atFull.blit (role, 0, at);
+        atFull.blitKeys (keyA);
+
+        EXPECT_TRUE (sameRgb (driven, atFull, areaOf (Role::levelDial, dialOrigin))) << "dials";
+        for (size_t i = 0; i < std::size (glows); ++i)
+            EXPECT_TRUE (sameRgb (driven, atFull, areaOf (glows[i], driveGlowOrigins[i]))) << "glow " << i + 1;
+        EXPECT_TRUE (sameRgb (driven, atFull, areaOf (Role::levelLamp, levelLampOrigin))) << "level lamp";
+        EXPECT_TRUE (sameRgb (driven, atFull, areaOf (Role::hpfLamp, hpfLampOrigin))) << "HPF lamp dark";
+        for (const auto& [role, at] : thumbs)
+            EXPECT_TRUE (sameRgb (driven, atFull, areaOf (role, at))) << ImageCatalogue::info (role).name;
+    }
+
+    // Painted for the density, not enlarged: the framework's enlargement of the scale-1 window, which
+    // a host at scale 2 showed before there was 2x artwork, has no detail inside its 2 x 2 blocks.
+    const double painted = shareOfDetailedBlocks (defaultsByScale[2]);
+    const double enlarged = shareOfDetailedBlocks (enlargedByTheFramework (defaultsByScale[1], 2));
+    std::cout << "2 x 2 blocks with detail at scale 2: painted " << painted << ", enlarged " << enlarged << '\n';
+    EXPECT_GT (painted, enlarged + 0.25);
+}
+
+// The pointer lands where the scaled view shows a key, and the key it hits is the same at every scale.
+TEST_F (HostFixture, AClickHitsTheSameKeyAtEveryScale)
+{
+    constexpr size_t keyD = 2;
+    const auto target = WindowLayout::keyBounds (keyD).getCentre();
+    for (const int scale : scales)
+    {
+        SCOPED_TRACE ("scale " + std::to_string (scale));
+        const auto picture = snapshot (outputFile.getFile().withFileExtension (juce::String (scale) + ".click.png"),
+                                       scale, { "--click", juce::String (target.x) + "," + juce::String (target.y) });
+        Composition expected (scale);
+        expected.blitKeys (keyD);
+        // The clicked key has the keyboard focus, which the framework outlines along its edge.
+        EXPECT_TRUE (sameRgb (picture, expected, WindowLayout::keyBounds (keyD).reduced (1))) << "D is lit";
+        EXPECT_TRUE (sameRgb (picture, expected, WindowLayout::keyBounds (keyA))) << "A no longer is";
+    }
 }

@@ -122,7 +122,23 @@ TEST_F (SkinTest, EveryCatalogueEntryIsAnRgbaPngOfItsTableSize)
         EXPECT_EQ (image.getHeight(), info.height);
         EXPECT_EQ (ImageCatalogue::frameHeight (image, info.frameCount) * info.frameCount, info.height);
         EXPECT_TRUE (image == ImageCatalogue::load (role)) << "a second draw must reuse the cached image";
+
+        // The high-density set: the same role at exactly twice the size, so that every frame lands
+        // on whole screen pixels.
+        constexpr int high = ImageCatalogue::highDensity;
+        const auto doubled = ImageCatalogue::load (role, high);
+        EXPECT_EQ (doubled.getWidth(), info.width * high);
+        EXPECT_EQ (doubled.getHeight(), info.height * high);
+        EXPECT_NE (ImageCatalogue::compiledData (role, high).data, compiled.data);
     }
+}
+
+TEST (ArtworkDensity, FromOneAndAHalfScreenPixelsPerUnitTheWindowDrawsTheDoubleSet)
+{
+    const std::pair<float, int> rows[] = { { 0.5f, 1 }, { 1.0f, 1 }, { 1.25f, 1 }, { 1.49f, 1 },
+                                           { 1.5f, 2 }, { 2.0f, 2 }, { 3.0f, 2 } };
+    for (const auto& [scale, density] : rows)
+        EXPECT_EQ (ImageCatalogue::densityForScale (scale), density) << scale;
 }
 
 TEST_F (SkinTest, BackgroundIsOpaque)

@@ -7,7 +7,11 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "WindowLayout.h"
+
 #include <iostream>
+#include <optional>
+#include <vector>
 
 namespace morvane::host
 {
@@ -17,10 +21,12 @@ constexpr int defaultWaitMs = 3000; // the opening animation is 32 paints of the
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int aboutDialogWaitMs = 1000;
-constexpr auto usageText =
-    "usage: morvane-host snapshot BUNDLE --out FILE.png [--set NAME=VALUE]... [--wait MS] [--note PITCH] [--about]";
+constexpr int clickWaitMs = 300;
+constexpr auto usageText = "usage: morvane-host snapshot BUNDLE --out FILE.png [--set NAME=VALUE]... [--wait MS] "
+                           "[--note PITCH] [--scale S] [--click X,Y]... [--about]";
+constexpr double maxScale = 4.0;
 // The logo's centre in the window: a click there opens the about box (or the update question).
-const juce::Point<int> logoCentre { 227 + 238 / 2, 7 + 47 / 2 };
+const juce::Point<int> logoCentre = WindowLayout::logoBounds().getCentre();
 
 using DisplayPtr = std::unique_ptr<Display, decltype (&XCloseDisplay)>;
 
@@ -39,8 +45,36 @@ struct SnapshotOptions
     juce::StringArray settings;
     int waitMs = defaultWaitMs;
     int notePitch = -1;
+    float scale = 1.0f;
+    std::vector<juce::Point<int>> clicks; // in window units
     bool about = false;
 };
+
+// "X,Y" in window units, inside the window.
+std::optional<juce::Point<int>> parseClick (const juce::String& text)
+{
+    const auto x = text.upToFirstOccurrenceOf (",", false, false);
+    const auto y = text.fromFirstOccurrenceOf (",", false, false);
+    const auto isCoordinate = [] (const juce::String& part)
+    { return part.isNotEmpty() && part.length() < 4 && part.containsOnly ("0123456789"); };
+    if (! isCoordinate (x) || ! isCoordinate (y))
+        return std::nullopt;
+    const juce::Point<int> position { x.getIntValue(), y.getIntValue() };
+    if (! juce::Rectangle<int> (WindowLayout::width, WindowLayout::height).contains (position))
+        return std::nullopt;
+    return position;
+}
+
+// A scale as hosts offer them: a plain decimal number above 0 and at most 4.
+std::optional<float> parseScale (const juce::String& text)
+{
+    if (text.isEmpty() || ! text.containsOnly ("0123456789.") || text.length() > 6)
+        return std::nullopt;
+    const double scale = text.getDoubleValue();
+    if (! (scale > 0.0 && scale <= maxScale))
+        return std::nullopt;
+    return (float) scale;
+}
 
 SnapshotOptions parseOptions (const juce::StringArray& args)
 {
@@ -58,13 +92,16 @@ SnapshotOptions parseOptions (const juce::StringArray& args)
         else if (arg == "--note" && hasValue && args[i + 1].containsOnly ("0123456789")
                  && args[i + 1].getIntValue() < 128)
             options.notePitch = args[++i].getIntValue();
+        else if (arg == "--scale" && hasValue && parseScale (args[i + 1]).has_value())
+            options.scale = *parseScale (args[++i]);
+        else if (arg == "--click" && hasValue && parseClick (args[i + 1]).has_value())
+            options.clicks.push_back (*parseClick (args[++i]));
         else if (arg == "--about")
             options.about = true;
         else if (options.bundle.isEmpty() && ! arg.startsWith ("--"))
             options.bundle = arg;
         else
-            throw UsageError (
-                "usage: morvane-host snapshot BUNDLE --out FILE.png [--set NAME=VALUE]... [--wait MS] [--note PITCH]");
+            throw UsageError (usageText);
     }
     if (options.bundle.isEmpty() || options.output == juce::File())
         throw UsageError (usageText);
@@ -190,6 +227,9 @@ int runSnapshot (const juce::StringArray& args)
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
     if (editor == nullptr)
         throw UsageError ("the plug-in has no editor");
+    // What a host does for a high-density screen: the host's view asks the plug-in's through
+    // IPlugViewContentScaleSupport, and takes the size the plug-in then reports.
+    editor->setScaleFactor (options.scale);
     editor->setTopLeftPosition (0, 0);
     editor->addToDesktop (0);
     editor->setVisible (true);
@@ -200,11 +240,20 @@ int runSnapshot (const juce::StringArray& args)
                                                  editor->getWidth(), editor->getHeight());
     };
 
+    // Positions in window units land where the scaled view shows them.
+    const auto clickInWindow = [&] (juce::Point<int> position)
+    { clickAt (editor->getScreenPosition() + (position.toFloat() * options.scale).roundToInt()); };
+
     juce::MessageManager::getInstance()->runDispatchLoopUntil (options.waitMs);
+    for (const auto position : options.clicks)
+    {
+        clickInWindow (position);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (clickWaitMs);
+    }
     if (options.about)
     {
         settle (capture);
-        clickAt (editor->getScreenPosition() + logoCentre);
+        clickInWindow (logoCentre);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (aboutDialogWaitMs);
     }
     const auto image = settle (capture);
