@@ -23,6 +23,8 @@ cp -r "$lv2_bundle" "$HOME/.lv2/"
 "$demo" plot "$out/demo-input.wav" "$out/demo-output.wav" "$out/demo-picture.png" "$key_note" >/dev/null
 # The window with the same settings, as a producer would see it after the render.
 scripts/with-display.sh "$host" snapshot "$bundle" --out "$out/window.png" --note "$key_note" --set Level=0.6 --set Drive=0.3 >/dev/null
+# The same window as a host on a high-density screen shows it: 960 x 1280, drawn from the 2x artwork.
+scripts/with-display.sh "$host" snapshot "$bundle" --out "$out/window-2x.png" --scale 2 --note "$key_note" --set Level=0.6 --set Drive=0.3 >/dev/null
 
 echo
 echo "== Morvane demo =="
@@ -34,4 +36,5 @@ echo "key used: E (41.2 Hz), chosen by a MIDI note-on $key_note at the first sam
 "$demo" compare "$out/demo-input.wav" "$out/demo-output.wav"
 grep "real-time factor" "$out/render.log"
 echo "window snapshot: $out/window.png"
+echo "window snapshot at a host scale of 2: $out/window-2x.png"
 echo "picture of what it did: $out/demo-picture.png"

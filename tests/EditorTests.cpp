@@ -16,13 +16,7 @@ using Role = ImageCatalogue::Role;
 namespace
 {
 // The window tests' X server runs no window manager; its atoms must exist before any window opens.
-struct XServerEnvironment : testing::Environment
-{
-    void SetUp() override { atoms = std::make_unique<WindowManagerAtoms>(); }
-    void TearDown() override { atoms.reset(); }
-    std::unique_ptr<WindowManagerAtoms> atoms;
-};
-const auto* const xServer = testing::AddGlobalTestEnvironment (new XServerEnvironment);
+const auto* const xServer = testing::AddGlobalTestEnvironment (windowManagerAtomsEnvironment());
 
 juce::Image blankWindowImage()
 {

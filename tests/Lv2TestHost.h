@@ -77,6 +77,10 @@ public:
     // Runs the input through in blocks of the largest size, queued messages in the first block.
     juce::AudioBuffer<float> process (const juce::AudioBuffer<float>& input);
 
+    const juce::String& pluginUri() const noexcept { return uri; }
+    // The plug-in's own handle, which hosts hand its UI for instance access.
+    LV2_Handle handle() const noexcept { return lilv_instance_get_handle (instance); }
+
     // The processor's state as the plug-in hands it to the host, decoded from its state string.
     juce::MemoryBlock storedState();
     void restoreState (const juce::MemoryBlock& state);

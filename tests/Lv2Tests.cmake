@@ -10,10 +10,10 @@ if(PkgConfig_FOUND)
 endif()
 
 if(LILV_FOUND)
-  morvane_add_gtest(lv2_tests Lv2Tests.cpp Lv2TestHost.cpp)
+  morvane_add_gtest(lv2_tests USES_DISPLAY Lv2Tests.cpp Lv2TestHost.cpp Lv2EmbeddedWindow.cpp WindowManagerAtoms.cpp)
   # The system's lilv and LV2 headers, ahead of the copies the framework carries for its own host.
   target_include_directories(lv2_tests BEFORE PRIVATE ${LILV_INCLUDE_DIRS})
-  target_link_libraries(lv2_tests PRIVATE PkgConfig::LILV morvane_tool_support)
+  target_link_libraries(lv2_tests PRIVATE PkgConfig::LILV morvane_tool_support X11::X11 ${CMAKE_DL_LIBS})
   add_dependencies(lv2_tests Morvane_LV2 Morvane_VST3 morvane-host)
   target_compile_definitions(lv2_tests PRIVATE
     MORVANE_LV2_URI="${MORVANE_LV2_URI}"

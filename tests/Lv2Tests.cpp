@@ -1,12 +1,19 @@
 // The LV2 bundle must be the same plug-in as the VST3: the same parameters, the same saved state
 // inside the host's LV2 state, the same samples, whether a host of ours or Debian's lv2file runs it.
 #include "AudioFile.h"
+#include "ImageCatalogue.h"
+#include "Lv2EmbeddedWindow.h"
 #include "Lv2TestHost.h"
 #include "TestSupport.h"
+#include "WindowLayout.h"
+#include "WindowManagerAtoms.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 using namespace morvane::test;
+
+// The plug-in's window opens on an X server without a window manager; its atoms must exist first.
+const auto* const xServer = testing::AddGlobalTestEnvironment (windowManagerAtomsEnvironment());
 
 namespace
 {
@@ -375,5 +382,59 @@ TEST_F (Lv2Plugin, Lv2fileRendersWhatTheVst3Renders)
         const auto rendered = readWav (lv2Output.getFile());
         EXPECT_EQ (rendered.getNumSamples(), signal.getNumSamples());
         EXPECT_TRUE (sameBits (rendered, readWav (vst3Output.getFile())));
+    }
+}
+
+// A host that passes ui:scaleFactor gets the window at that scale, drawn from the artwork of the
+// density the scale calls for, pixel for pixel; the size it asks the host for follows.
+TEST_F (Lv2Plugin, WindowTakesTheHostsScaleFactor)
+{
+    using Role = ImageCatalogue::Role;
+    constexpr int settleRoundMs = 400;
+    constexpr int maxRounds = 15;
+    const auto samePixels = [] (const juce::Image& a, const juce::Image& b)
+    {
+        if (! a.isValid() || a.getBounds() != b.getBounds())
+            return false;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+
+    for (const int scale : { 1, 2 })
+    {
+        SCOPED_TRACE ("ui:scaleFactor " + std::to_string (scale));
+        lv2::EmbeddedWindow window (world, plugin, (float) scale);
+
+        // The first window plays the opening animation; the picture settles after it.
+        juce::Image shown;
+        for (int round = 0; round < maxRounds; ++round)
+        {
+            window.idleFor (settleRoundMs);
+            auto next = window.pixels();
+            const bool settled = samePixels (next, shown);
+            shown = next;
+            if (settled)
+                break;
+        }
+
+        const juce::Point<int> size { WindowLayout::width * scale, WindowLayout::height * scale };
+        EXPECT_EQ (window.requestedSize(), size);
+        ASSERT_EQ (shown.getBounds(), juce::Rectangle<int> (size.x, size.y));
+
+        // The logo over the background, from the files of the density, blitted whole.
+        const int density = ImageCatalogue::densityForScale ((float) scale);
+        const auto logoArea = WindowLayout::logoBounds() * density;
+        juce::Image expected (juce::Image::RGB, size.x, size.y, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (expected);
+            g.drawImageAt (ImageCatalogue::load (Role::background, density), 0, 0);
+            g.drawImageAt (ImageCatalogue::load (Role::logo, density), logoArea.getX(), logoArea.getY());
+        }
+        for (int y = logoArea.getY(); y < logoArea.getBottom(); ++y)
+            for (int x = logoArea.getX(); x < logoArea.getRight(); ++x)
+                ASSERT_EQ (shown.getPixelAt (x, y), expected.getPixelAt (x, y)) << "at " << x << ", " << y;
     }
 }

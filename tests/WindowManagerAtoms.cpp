@@ -2,13 +2,15 @@
 
 #include <X11/Xlib.h>
 
+#include <memory>
+
 namespace morvane::test
 {
 namespace
 {
-constexpr const char* windowManagerAtoms[] = { "WM_PROTOCOLS",   "WM_TAKE_FOCUS",        "WM_DELETE_WINDOW",
-                                               "_NET_WM_PING",   "WM_CHANGE_STATE",      "WM_STATE",
-                                               "_NET_WM_STATE",  "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE" };
+constexpr const char* windowManagerAtoms[] = { "WM_PROTOCOLS",  "WM_TAKE_FOCUS",        "WM_DELETE_WINDOW",
+                                               "_NET_WM_PING",  "WM_CHANGE_STATE",      "WM_STATE",
+                                               "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE" };
 }
 
 WindowManagerAtoms::WindowManagerAtoms() : display (XOpenDisplay (nullptr))
@@ -26,5 +28,16 @@ WindowManagerAtoms::~WindowManagerAtoms()
 {
     if (display != nullptr)
         XCloseDisplay (static_cast<Display*> (display));
+}
+
+testing::Environment* windowManagerAtomsEnvironment()
+{
+    struct Environment : testing::Environment
+    {
+        void SetUp() override { atoms = std::make_unique<WindowManagerAtoms>(); }
+        void TearDown() override { atoms.reset(); }
+        std::unique_ptr<WindowManagerAtoms> atoms;
+    };
+    return new Environment; // gtest owns its environments
 }
 } // namespace morvane::test

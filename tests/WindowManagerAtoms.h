@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 namespace morvane::test
 {
 // A bare X server (the tests' Xvfb) runs no window manager, so the atoms one would define do not
@@ -18,4 +20,8 @@ public:
 private:
     void* display;
 };
+
+// Keeps the atoms interned for a whole test program, from before its first test: register it with
+// testing::AddGlobalTestEnvironment in every program whose tests open windows.
+testing::Environment* windowManagerAtomsEnvironment();
 } // namespace morvane::test
