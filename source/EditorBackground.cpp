@@ -8,6 +8,7 @@
 #include "WindowLayout.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace
@@ -49,14 +50,6 @@ void MorvaneAudioProcessorEditor::paint (juce::Graphics& g)
     g.drawImage (bgImage, 0, 0, windowWidth, windowHeight, 0, 0, bgImage.getWidth(), bgImage.getHeight());
 }
 
-bool MorvaneAudioProcessorEditor::BackgroundInputs::operator== (const BackgroundInputs& other) const noexcept
-{
-    return levelValue == other.levelValue && driveValue == other.driveValue && hpfValue == other.hpfValue
-        && levelReadout == other.levelReadout && driveReadout == other.driveReadout && hpfReadout == other.hpfReadout
-        && displayLevel == other.displayLevel && displayDrive == other.displayDrive && displayHPF == other.displayHPF
-        && meterLevel == other.meterLevel && enabled == other.enabled;
-}
-
 MorvaneAudioProcessorEditor::BackgroundInputs MorvaneAudioProcessorEditor::currentBackgroundInputs() const noexcept
 {
     return { levelSlider.getValue(),
@@ -72,29 +65,89 @@ MorvaneAudioProcessorEditor::BackgroundInputs MorvaneAudioProcessorEditor::curre
              enableButton.getToggleState() };
 }
 
+juce::RectangleList<int> MorvaneAudioProcessorEditor::changedAreas (const BackgroundInputs& before,
+                                                                    const BackgroundInputs& now)
+{
+    juce::RectangleList<int> areas;
+    const auto addWhen = [&areas] (bool changed, juce::Rectangle<int> area)
+    {
+        if (changed)
+            areas.addWithoutMerging (area);
+    };
+
+    addWhen (before.levelValue != now.levelValue || before.driveValue != now.driveValue
+                 || before.hpfValue != now.hpfValue,
+             imageBounds (Role::levelDial, dialOrigin));
+    addWhen (before.levelReadout != now.levelReadout, readoutBounds (levelColumn));
+    addWhen (before.driveReadout != now.driveReadout, readoutBounds (driveColumn));
+    addWhen (before.hpfReadout != now.hpfReadout, readoutBounds (hpfColumn));
+    for (size_t i = 0; i < std::size (driveGlows); ++i)
+        addWhen (before.displayDrive != now.displayDrive, imageBounds (driveGlows[i], driveGlowOrigins[i]));
+    addWhen (before.displayHPF != now.displayHPF, imageBounds (Role::hpfLamp, hpfLampOrigin));
+    addWhen (before.displayLevel != now.displayLevel, imageBounds (Role::levelLamp, levelLampOrigin));
+    addWhen (before.meterLevel != now.meterLevel, imageBounds (Role::meterGlow, meterGlowOrigin));
+    addWhen (before.enabled != now.enabled, imageBounds (Role::enableSwitch, enableSwitchOrigin));
+    return areas;
+}
+
 void MorvaneAudioProcessorEditor::drawBG()
+{
+    composeBackground (juce::Rectangle<int> (windowWidth, windowHeight), currentBackgroundInputs());
+}
+
+void MorvaneAudioProcessorEditor::composeBackground (const juce::RectangleList<int>& areas,
+                                                     const BackgroundInputs& inputs)
 {
     // What this composition shows. The meter, which the audio thread moves at any time, is drawn
     // from this one reading, so the record is exactly the picture.
-    composedInputs = currentBackgroundInputs();
+    composedInputs = inputs;
     if (bgImage.getWidth() != windowWidth * backgroundDensity)
+    {
         bgImage =
             juce::Image (juce::Image::ARGB, windowWidth * backgroundDensity, windowHeight * backgroundDensity, true);
+        composeArea ({ windowWidth, windowHeight });
+        return;
+    }
 
-    juce::Graphics g (bgImage);
-    g.addTransform (juce::AffineTransform::scale ((float) backgroundDensity));
-    ImageCatalogue::drawFrame (g, Role::background, 0, 0, 0);
-    drawDials (g);
-    drawGlowsAndLamps (g);
-    g.setOpacity (1.0f);
+    for (const auto& area : areas)
+        composeArea (area);
+}
 
-    const double readouts[] = { levelReadout, driveReadout, hpfReadout };
-    for (size_t i = 0; i < std::size (readouts); ++i)
-        setNumberDisplay (g, sliderColumns[i].readoutX, readoutY, true, readoutCells, readouts[i]);
+// Composes `area` of bgImage. The renderer blends the first pixels of an image that a clip edge
+// cuts a little differently from the same pixels drawn whole, so the area is composed on a scratch
+// canvas that starts at the window's origin, where every image starts where it does in a full
+// composition, and reaches a margin past the area's far edges; only the area is copied. Every pixel
+// comes out exactly as a full composition makes it.
+void MorvaneAudioProcessorEditor::composeArea (juce::Rectangle<int> area)
+{
+    constexpr int margin = 2;
+    const int density = backgroundDensity;
+    const auto canvasArea = juce::Rectangle<int> (area.getRight() + margin, area.getBottom() + margin)
+                                .getIntersection ({ windowWidth, windowHeight });
+    juce::Image canvas (juce::Image::ARGB, canvasArea.getWidth() * density, canvasArea.getHeight() * density, false);
+    {
+        juce::Graphics g (canvas);
+        g.addTransform (juce::AffineTransform::scale ((float) density));
+        ImageCatalogue::drawFrame (g, Role::background, 0, 0, 0);
+        drawDials (g);
+        drawGlowsAndLamps (g);
+        g.setOpacity (1.0f);
 
-    ImageCatalogue::drawFrame (g, Role::enableSwitch, enableButton.getToggleState() ? 1 : 0, enableSwitchOrigin.x,
-                               enableSwitchOrigin.y);
-    ImageCatalogue::drawFrame (g, Role::logo, 0, logoOrigin.x, logoOrigin.y);
+        const double readouts[] = { levelReadout, driveReadout, hpfReadout };
+        for (size_t i = 0; i < std::size (readouts); ++i)
+            setNumberDisplay (g, sliderColumns[i].readoutX, readoutY, true, readoutCells, readouts[i]);
+
+        ImageCatalogue::drawFrame (g, Role::enableSwitch, composedInputs->enabled ? 1 : 0, enableSwitchOrigin.x,
+                                   enableSwitchOrigin.y);
+        ImageCatalogue::drawFrame (g, Role::logo, 0, logoOrigin.x, logoOrigin.y);
+    }
+
+    const auto inside = area * density;
+    const juce::Image::BitmapData from (canvas, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData to (bgImage, juce::Image::BitmapData::writeOnly);
+    for (int row = inside.getY(); row < inside.getBottom(); ++row)
+        std::memcpy (to.getPixelPointer (inside.getX(), row), from.getPixelPointer (inside.getX(), row),
+                     (size_t) (inside.getWidth() * from.pixelStride));
 }
 
 // Each dial has twelve frames; the frame is the slider value × 11, truncated.

@@ -253,14 +253,17 @@ void MorvaneAudioProcessorEditor::timerCallback()
     notificationButton.setVisible (updateAvailable->load());
 
     // A window whose picture would not change costs nothing: no recomposition and no repaint,
-    // except that the intro's overlay advances only when it is painted.
-    const bool pictureChanged = ! composedInputs.has_value() || ! (*composedInputs == currentBackgroundInputs());
+    // except that the intro's overlay advances only when it is painted. A change recomposes and
+    // repaints only the areas drawn from what changed (handleAsyncUpdate).
+    const bool pictureChanged =
+        ! composedInputs.has_value() || ! changedAreas (*composedInputs, currentBackgroundInputs()).isEmpty();
     const bool introRunning = playsIntro && introOverlay.isVisible();
-    if (! isUpdatePending() && (pictureChanged || introRunning))
+    if (! isUpdatePending())
     {
         if (pictureChanged)
             triggerAsyncUpdate();
-        repaint();
+        if (introRunning)
+            repaint();
     }
 }
 
@@ -300,7 +303,14 @@ void MorvaneAudioProcessorEditor::endIntroWhenPlayed()
 
 void MorvaneAudioProcessorEditor::handleAsyncUpdate()
 {
-    drawBG();
+    // The areas are worked out from the inputs this composition draws, so a value that moved since
+    // the tick is both drawn and repainted.
+    const auto inputs = currentBackgroundInputs();
+    const auto areas = composedInputs.has_value() ? changedAreas (*composedInputs, inputs)
+                                                  : juce::RectangleList<int> (getLocalBounds());
+    composeBackground (areas, inputs);
+    for (const auto& area : areas)
+        repaint (area);
 }
 
 void MorvaneAudioProcessorEditor::showAboutDialog()

@@ -64,6 +64,22 @@ public:
     // The intro overlay's skin, which counts the overlay's paints; null when this editor plays no intro.
     CustomLookAndFeel_HighLight* introLook = nullptr;
 
+    // Everything drawBG reads. The composed picture is a function of these alone, so while they
+    // stay as they were when it was last composed, recomposing and repainting would show the very
+    // same pixels; when some change, only the areas drawn from those can differ.
+    struct BackgroundInputs
+    {
+        double levelValue, driveValue, hpfValue;
+        double levelReadout, driveReadout, hpfReadout;
+        float displayLevel, displayDrive, displayHPF, meterLevel;
+        bool enabled;
+    };
+    BackgroundInputs currentBackgroundInputs() const noexcept;
+    // The areas whose pixels can differ between the pictures composed from `before` and `now`:
+    // empty when the inputs are the same.
+    static juce::RectangleList<int> changedAreas (const BackgroundInputs& before, const BackgroundInputs& now);
+    std::optional<BackgroundInputs> composedInputs;
+
 private:
     template <typename LookAndFeelType>
     LookAndFeelType& skin (juce::Component& control);
@@ -80,20 +96,10 @@ private:
     void endIntroWhenPlayed();
     void drawDials (juce::Graphics& g);
     void drawGlowsAndLamps (juce::Graphics& g);
-
-    // Everything drawBG reads. The composed picture is a function of these alone, so while they
-    // stay as they were when it was last composed, recomposing and repainting would show the very
-    // same pixels.
-    struct BackgroundInputs
-    {
-        double levelValue, driveValue, hpfValue;
-        double levelReadout, driveReadout, hpfReadout;
-        float displayLevel, displayDrive, displayHPF, meterLevel;
-        bool enabled;
-        bool operator== (const BackgroundInputs& other) const noexcept;
-    };
-    BackgroundInputs currentBackgroundInputs() const noexcept;
-    std::optional<BackgroundInputs> composedInputs;
+    // Composes the background from `inputs` inside `areas` only; every pixel there comes out as a
+    // full composition would make it, and the rest of bgImage stays as it was.
+    void composeBackground (const juce::RectangleList<int>& areas, const BackgroundInputs& inputs);
+    void composeArea (juce::Rectangle<int> area);
 
     // One skin per control; released only after every control has let go of it (destructor).
     std::vector<std::unique_ptr<juce::LookAndFeel>> skins;

@@ -50,6 +50,19 @@ inline juce::Rectangle<int> sliderBounds (Column column)
     return { sliderColumns[column].x, sliderTop, sliderWidth, sliderHeight };
 }
 
+// Every glyph of a read-out lies in its field of cells.
+inline juce::Rectangle<int> readoutBounds (Column column)
+{
+    return { sliderColumns[column].readoutX, readoutY, readoutCells * readoutCellWidth,
+             frameHeightOf (ImageCatalogue::Role::digits) };
+}
+
+// Where an image drawn whole, or one frame of a strip, covers the window.
+inline juce::Rectangle<int> imageBounds (ImageCatalogue::Role role, juce::Point<int> origin)
+{
+    return { origin.x, origin.y, ImageCatalogue::info (role).width, frameHeightOf (role) };
+}
+
 // The status screen's three dials share one place, drawn over each other.
 constexpr juce::Point<int> dialOrigin { 402, 99 };
 

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "WindowLayout.h"
 #include "WindowManagerAtoms.h"
+#include "WindowPixels.h"
 
 #include <functional>
 #include <thread>
@@ -302,52 +303,102 @@ TEST_F (EditorFixture, ShowingWindowRecomposesOnceAndShowsTheBadgeAfterAnAnnounc
     editor.removeFromDesktop();
 }
 
-// An idle window recomposes and repaints nothing, yet at every tick of a scripted session it shows
-// exactly what recomposing at every tick would show.
+// An idle window recomposes and repaints nothing, and a change recomposes and repaints only the areas
+// drawn from what changed; yet at every tick of a scripted session the X server shows exactly what
+// recomposing and repainting the whole window at every tick would show.
 TEST_F (EditorFixture, IdleTicksCostNothingAndTheWindowShowsWhatRecomposingWouldShow)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs an X server";
+    using namespace WindowLayout;
+    constexpr int paintWaitMs = 150;
     processor.introPlayed = true; // the intro repaints on every tick while it runs
-    MorvaneAudioProcessorEditor window (processor);
-    window.addToDesktop (0);
-    window.setVisible (true);
-    ASSERT_TRUE (window.isShowing());
 
+    const auto glows = [] (juce::Rectangle<int> with = {})
+    {
+        juce::RectangleList<int> areas (with);
+        const Role roles[] = { Role::driveGlow1, Role::driveGlow2, Role::driveGlow3, Role::driveGlow4,
+                               Role::driveGlow5 };
+        for (size_t i = 0; i < std::size (roles); ++i)
+            areas.add (imageBounds (roles[i], driveGlowOrigins[i]));
+        return areas.getBounds();
+    };
+    const auto dials = imageBounds (Role::levelDial, dialOrigin);
     struct Step
     {
         std::function<void()> change;
-        bool changesThePicture;
+        juce::Rectangle<int> recomposed; // the bounds of the areas recomposed; empty for none
     };
     const Step steps[] = {
-        { [] {}, true }, // the first tick brings the sliders to the parameters
-        { [] {}, false },
-        { [this] { processor.levelParam->setValueNotifyingHost (0.25f); }, true },
-        { [] {}, false },
-        { [this] { processor.meterLevel.store (0.6f); }, true },
-        { [this] { processor.meterLevel.store (0.6f); }, false },
-        { [this] { *processor.enableParam = false; }, true },
+        { [] {}, {} },
+        { [this] { processor.levelParam->setValueNotifyingHost (0.25f); },
+          dials.getUnion (readoutBounds (levelColumn)).getUnion (imageBounds (Role::levelLamp, levelLampOrigin)) },
+        { [] {}, {} },
+        { [this] { processor.meterLevel.store (0.6f); }, imageBounds (Role::meterGlow, meterGlowOrigin) },
+        { [this] { processor.meterLevel.store (0.6f); }, {} },
+        { [this] { *processor.enableParam = false; }, imageBounds (Role::enableSwitch, enableSwitchOrigin) },
+        { [this] { processor.driveParam->setValueNotifyingHost (0.7f); },
+          glows (dials.getUnion (readoutBounds (driveColumn))) },
         { [this]
           {
               processor.hpfParam->setValueNotifyingHost (0.9f);
               processor.meterLevel.store (0.0f);
           },
-          true },
-        { [] {}, false },
+          dials.getUnion (readoutBounds (hpfColumn))
+              .getUnion (imageBounds (Role::hpfLamp, hpfLampOrigin))
+              .getUnion (imageBounds (Role::meterGlow, meterGlowOrigin)) },
+        { [this] { processor.keyParam->setValueNotifyingHost (MorvaneAudioProcessor::keyValueForIndex (2)); }, {} },
+        { [] {}, {} },
     };
-    for (size_t tick = 0; tick < std::size (steps); ++tick)
-    {
-        steps[tick].change();
-        window.timerCallback();
-        EXPECT_EQ (window.isUpdatePending(), steps[tick].changesThePicture) << "tick " << tick;
-        window.handleUpdateNowIfNeeded();
-        const auto shown = window.createComponentSnapshot (window.getLocalBounds());
 
-        window.drawBG();
-        EXPECT_TRUE (sameRegion (shown, window.createComponentSnapshot (window.getLocalBounds()), { 0, 0, 480, 640 }))
-            << "tick " << tick;
+    // At a host's scale of 2 the window composes from the 2x artwork, area by area all the same.
+    for (const int scale : { 1, 2 })
+    {
+        SCOPED_TRACE ("scale " + std::to_string (scale));
+        processor.levelParam->setValueNotifyingHost (0.5f);
+        processor.driveParam->setValueNotifyingHost (0.0f);
+        processor.hpfParam->setValueNotifyingHost (0.0f);
+        *processor.enableParam = true;
+        processor.meterLevel.store (0.0f);
+        // Hosts put the window into a component of their own, which carries the scale.
+        MorvaneAudioProcessorEditor window (processor);
+        juce::Component host;
+        host.addAndMakeVisible (window);
+        window.setScaleFactor ((float) scale);
+        host.setSize (window.getWidth() * scale, window.getHeight() * scale);
+        host.addToDesktop (0);
+        host.setVisible (true);
+        ASSERT_TRUE (window.isShowing());
+
+        // The first tick brings the sliders to the parameters.
+        window.timerCallback();
+        window.handleUpdateNowIfNeeded();
+        runMessageLoop (paintWaitMs);
+
+        for (size_t tick = 0; tick < std::size (steps); ++tick)
+        {
+            SCOPED_TRACE ("tick " + std::to_string (tick));
+            steps[tick].change();
+            window.timerCallback();
+            const auto& expected = steps[tick].recomposed;
+            EXPECT_EQ (window.isUpdatePending(), ! expected.isEmpty());
+            EXPECT_EQ (
+                MorvaneAudioProcessorEditor::changedAreas (*window.composedInputs, window.currentBackgroundInputs())
+                    .getBounds(),
+                expected);
+            window.handleUpdateNowIfNeeded();
+            runMessageLoop (paintWaitMs);
+            const auto shown = morvane::tools::windowPixels ((unsigned long) host.getPeer()->getNativeHandle());
+
+            window.drawBG();
+            const auto whole = window.createComponentSnapshot (window.getLocalBounds(), true, (float) scale);
+            ASSERT_EQ (shown.getBounds(), whole.getBounds());
+            for (int y = 0; y < shown.getHeight(); ++y)
+                for (int x = 0; x < shown.getWidth(); ++x)
+                    ASSERT_EQ (shown.getPixelAt (x, y), whole.getPixelAt (x, y).withAlpha (1.0f)) << x << ", " << y;
+        }
+        host.removeFromDesktop();
     }
-    window.removeFromDesktop();
 }
 
 // ---- the composed background ------------------------------------------------------------------

@@ -1,12 +1,13 @@
 #include "Lv2EmbeddedWindow.h"
 
+#include "WindowPixels.h"
+
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wconversion", "-Wshadow", "-Wsign-conversion", "-Wcast-align", "-Wparentheses")
 #include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <dlfcn.h>
 #include <stdexcept>
@@ -114,26 +115,6 @@ void EmbeddedWindow::idleFor (int milliseconds)
 
 juce::Image EmbeddedWindow::pixels() const
 {
-    XWindowAttributes attributes;
-    const auto window = (::Window) reinterpret_cast<uintptr_t> (widget);
-    if (XGetWindowAttributes (asDisplay (display), window, &attributes) == 0)
-        return {};
-    XImage* shown = XGetImage (asDisplay (display), window, 0, 0, (unsigned) attributes.width,
-                               (unsigned) attributes.height, AllPlanes, ZPixmap);
-    if (shown == nullptr)
-        return {};
-
-    juce::Image image (juce::Image::RGB, attributes.width, attributes.height, false, juce::SoftwareImageType());
-    for (int y = 0; y < attributes.height; ++y)
-        for (int x = 0; x < attributes.width; ++x)
-        {
-            const auto pixel = XGetPixel (shown, x, y);
-            image.setPixelAt (x, y,
-                              juce::Colour ((juce::uint8) ((pixel & shown->red_mask) >> 16),
-                                            (juce::uint8) ((pixel & shown->green_mask) >> 8),
-                                            (juce::uint8) (pixel & shown->blue_mask)));
-        }
-    XDestroyImage (shown);
-    return image;
+    return tools::windowPixels ((unsigned long) reinterpret_cast<uintptr_t> (widget));
 }
 } // namespace morvane::test::lv2

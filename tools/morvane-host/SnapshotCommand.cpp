@@ -2,12 +2,11 @@
 // run, and saves what the X server shows. The hosted editor draws into its own embedded X11
 // window, so the pixels are read back from the server rather than from the host-side component.
 #include "HostCommon.h"
+#include "WindowLayout.h"
+#include "WindowPixels.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-
-#include "WindowLayout.h"
 
 #include <iostream>
 #include <optional>
@@ -118,26 +117,12 @@ void playNote (juce::AudioPluginInstance& plugin, int pitch)
     plugin.processBlock (block, midi);
 }
 
-juce::Image readWindowPixels (unsigned long window, int width, int height)
+// What the X server shows of a window.
+juce::Image readWindowPixels (unsigned long window)
 {
-    const auto display = openDisplay();
-    const auto destroyImage = [] (XImage* image) { XDestroyImage (image); };
-    std::unique_ptr<XImage, decltype (destroyImage)> pixels (
-        XGetImage (display.get(), (Window) window, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap),
-        destroyImage);
-    if (pixels == nullptr)
+    auto image = tools::windowPixels (window);
+    if (! image.isValid())
         throw UsageError ("cannot read the window's pixels");
-
-    juce::Image image (juce::Image::ARGB, width, height, false);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const auto pixel = XGetPixel (pixels.get(), x, y);
-            image.setPixelAt (x, y,
-                              juce::Colour ((juce::uint8) ((pixel & pixels->red_mask) >> 16),
-                                            (juce::uint8) ((pixel & pixels->green_mask) >> 8),
-                                            (juce::uint8) (pixel & pixels->blue_mask)));
-        }
     return image;
 }
 
@@ -158,10 +143,7 @@ void clickAt (juce::Point<int> screenPosition)
 juce::Image readScreenContent()
 {
     const auto display = openDisplay();
-    const auto root = DefaultRootWindow (display.get());
-    XWindowAttributes attributes;
-    XGetWindowAttributes (display.get(), root, &attributes);
-    auto screen = readWindowPixels (root, attributes.width, attributes.height);
+    auto screen = readWindowPixels (DefaultRootWindow (display.get()));
 
     juce::Rectangle<int> content;
     for (int y = 0; y < screen.getHeight(); ++y)
@@ -236,8 +218,7 @@ int runSnapshot (const juce::StringArray& args)
     const auto capture = [&]
     {
         return options.about ? readScreenContent()
-                             : readWindowPixels ((unsigned long) editor->getPeer()->getNativeHandle(),
-                                                 editor->getWidth(), editor->getHeight());
+                             : readWindowPixels ((unsigned long) editor->getPeer()->getNativeHandle());
     };
 
     // Positions in window units land where the scaled view shows them.

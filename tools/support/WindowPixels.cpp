@@ -1,0 +1,37 @@
+#include "WindowPixels.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <memory>
+
+namespace morvane::tools
+{
+juce::Image windowPixels (unsigned long window)
+{
+    const std::unique_ptr<Display, decltype (&XCloseDisplay)> display (XOpenDisplay (nullptr), &XCloseDisplay);
+    XWindowAttributes attributes;
+    if (display == nullptr || XGetWindowAttributes (display.get(), (Window) window, &attributes) == 0)
+        return {};
+
+    const auto destroy = [] (XImage* image) { XDestroyImage (image); };
+    const std::unique_ptr<XImage, decltype (destroy)> shown (
+        XGetImage (display.get(), (Window) window, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height,
+                   AllPlanes, ZPixmap),
+        destroy);
+    if (shown == nullptr)
+        return {};
+
+    juce::Image image (juce::Image::ARGB, attributes.width, attributes.height, false, juce::SoftwareImageType());
+    for (int y = 0; y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x)
+        {
+            const auto pixel = XGetPixel (shown.get(), x, y);
+            image.setPixelAt (x, y,
+                              juce::Colour ((juce::uint8) ((pixel & shown->red_mask) >> 16),
+                                            (juce::uint8) ((pixel & shown->green_mask) >> 8),
+                                            (juce::uint8) (pixel & shown->blue_mask)));
+        }
+    return image;
+}
+} // namespace morvane::tools
