@@ -37,6 +37,10 @@ void applySettings (juce::AudioPluginInstance& plugin, const juce::StringArray& 
 
 juce::File bundleFile (const juce::String& path);
 
+// The plug-in's own editor in a window of its own at the top left of the screen, its view asked for
+// `scale` as a host on a high-density screen asks (IPlugViewContentScaleSupport).
+std::unique_ptr<juce::AudioProcessorEditor> openEditorWindow (juce::AudioPluginInstance& plugin, float scale);
+
 // The raw VST3 factory of the bundle's binary, printed class by class.
 void printFactory (const juce::File& bundle);
 
@@ -44,4 +48,5 @@ int runInfo (const juce::StringArray& args);
 int runRender (const juce::StringArray& args);
 int runState (const juce::StringArray& args);
 int runSnapshot (const juce::StringArray& args);
+int runIdle (const juce::StringArray& args);
 } // namespace morvane::host

@@ -24,6 +24,18 @@ LoadedPlugin::LoadedPlugin (const juce::String& bundlePath, double sampleRate, i
 
 LoadedPlugin::~LoadedPlugin() = default;
 
+std::unique_ptr<juce::AudioProcessorEditor> openEditorWindow (juce::AudioPluginInstance& plugin, float scale)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+    if (editor == nullptr)
+        throw UsageError ("the plug-in has no editor");
+    editor->setScaleFactor (scale);
+    editor->setTopLeftPosition (0, 0);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    return editor;
+}
+
 juce::AudioProcessorParameter& findParameter (juce::AudioPluginInstance& plugin, const juce::String& nameOrId)
 {
     if (auto* parameter = tools::findParameter (plugin, nameOrId))

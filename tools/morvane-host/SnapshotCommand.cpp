@@ -206,15 +206,7 @@ int runSnapshot (const juce::StringArray& args)
     if (options.notePitch >= 0)
         playNote (plugin, options.notePitch);
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
-    if (editor == nullptr)
-        throw UsageError ("the plug-in has no editor");
-    // What a host does for a high-density screen: the host's view asks the plug-in's through
-    // IPlugViewContentScaleSupport, and takes the size the plug-in then reports.
-    editor->setScaleFactor (options.scale);
-    editor->setTopLeftPosition (0, 0);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
+    auto editor = openEditorWindow (plugin, options.scale);
     const auto capture = [&]
     {
         return options.about ? readScreenContent()

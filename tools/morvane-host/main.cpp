@@ -32,6 +32,11 @@ commands:
                                    --click clicks at X,Y in window units once the wait is over;
                                    --about clicks the logo first and saves the whole screen content,
                                    dialog included
+  idle BUNDLE [--seconds N] [--playing] [--closed]
+                                   open the editor (DISPLAY must be set), let the opening animation
+                                   end, then print the process's CPU time over N seconds (default
+                                   10) with the message loop waiting as a host's does; --playing
+                                   feeds real-time audio so the meter moves, --closed opens no window
   --help                           this text
 )";
 
@@ -47,6 +52,8 @@ Command findCommand (const juce::String& name)
         return morvane::host::runState;
     if (name == "snapshot")
         return morvane::host::runSnapshot;
+    if (name == "idle")
+        return morvane::host::runIdle;
     return nullptr;
 }
 } // namespace
