@@ -24,6 +24,8 @@ constexpr double limiterKneeDb = -0.1;
 constexpr double limiterAttackSamplesPerSecond = 0.1; // rate × 0.1 = 0.1 ms in the formula below
 constexpr double limiterReleaseSamplesPerSecond = 500.0;
 constexpr double quietLevel = 1e-5; // -100 dB
+constexpr double belowKneeRatio = 0.99;
+constexpr double unreduced = 0.0; // what the static curve gives a level well below its threshold: level − level
 
 // The design takes the detector from the raw input, where one NaN or infinity would poison the
 // envelope, the oscillator and the low-pass for good. Non-finite samples count as silence here;
@@ -92,13 +94,37 @@ const CDSP::PerSampleConstants& CDSP::constantsFor (double sampleRate, double f0
         constants.lowPassFeedback = lowPassFeedback / (1.0 - constants.lowPassCoeff) + lowPassFeedback;
         constants.phaseIncrement = (f0 * twoPi) * constants.inverseRate;
         constants.lastIndexOfCycle = static_cast<int> (sampleRate / f0);
+        forgetSines();
     }
     return constants;
 }
 
-// Steps the cycle counter and gives this sample's sine phase; false (and the counter back at the
-// start of a cycle) while the envelope is below the threshold, where the sine is silent.
-bool CDSP::advanceOscillator (double envelopeValue, const PerSampleConstants& c, double& phase) noexcept
+void CDSP::forgetSines() noexcept
+{
+    if (++sines.generation == 0)
+    {
+        std::fill (sines.stamp.begin(), sines.stamp.end(), 0u);
+        sines.generation = 1;
+    }
+}
+
+// The oscillator's own call on the same operand, so a kept value is the very value it would give.
+double CDSP::sineAt (int position, const PerSampleConstants& c) noexcept
+{
+    const auto index = static_cast<size_t> (position);
+    if (index >= sines.value.size())
+        return std::sin (position * c.phaseIncrement);
+    if (sines.stamp[index] != sines.generation)
+    {
+        sines.value[index] = std::sin (position * c.phaseIncrement);
+        sines.stamp[index] = sines.generation;
+    }
+    return sines.value[index];
+}
+
+// Steps the cycle counter and gives this sample's position in the cycle; false (and the counter
+// back at the start of a cycle) while the envelope is below the threshold, where the sine is silent.
+bool CDSP::advanceOscillator (double envelopeValue, const PerSampleConstants& c, int& position) noexcept
 {
     if (envelopeValue < oscSilenceThreshold)
     {
@@ -106,15 +132,15 @@ bool CDSP::advanceOscillator (double envelopeValue, const PerSampleConstants& c,
         return false;
     }
 
-    phase = oscCounter * c.phaseIncrement;
+    position = oscCounter;
     oscCounter = oscCounter < c.lastIndexOfCycle ? oscCounter + 1 : 0;
     return true;
 }
 
 double CDSP::oscillator (const PerSampleConstants& c) noexcept
 {
-    double phase = 0.0;
-    return advanceOscillator (envelope, c, phase) ? std::sin (phase) : 0.0;
+    int position = 0;
+    return advanceOscillator (envelope, c, position) ? std::sin (position * c.phaseIncrement) : 0.0;
 }
 
 double CDSP::resonantLowPass (double g, const PerSampleConstants& c) noexcept
@@ -154,14 +180,18 @@ double CDSP::levelInDb (double ws) noexcept
     return sanitize (levelDb);
 }
 
-// The limiter's static curve, peak hold and smoothing: the gain reduction in dB for this sample.
-double CDSP::smoothReduction (double levelDb, double threshold) noexcept
+// The limiter's static curve: the gain reduction in dB this sample's level asks for.
+double CDSP::staticReduction (double levelDb, double threshold) noexcept
 {
     // Both sides are computed so that the knee is a select, not a branch the signal flips every cycle.
     const double compressed = sanitize (threshold + (levelDb - threshold) / limiterRatio);
     const double curve = 2.0 * (levelDb - threshold) < limiterKneeDb ? levelDb : compressed;
-    const double reduction = levelDb - curve;
+    return levelDb - curve;
+}
 
+// The limiter's peak hold and smoothing: the gain reduction in dB for this sample.
+double CDSP::smoothReduction (double reduction) noexcept
+{
     // Every operand is finite here, so no NaN can reach the max() or the smoothing.
     const double peak = std::max (reduction, limCoeff[1] * sanitize (limPeak) + (1.0 - limCoeff[1]) * reduction);
     const double smoothed = sanitize (limCoeff[0] * sanitize (limSmoothed) + (1.0 - limCoeff[0]) * peak);
@@ -180,7 +210,7 @@ double CDSP::limit (double w, double sampleRate) noexcept
     const double threshold = thresholdInDb (envelope);
     updateLimiterCoefficients (sampleRate);
     const double ws = sanitize (w);
-    return gainFor (smoothReduction (levelInDb (ws), threshold)) * ws;
+    return gainFor (smoothReduction (staticReduction (levelInDb (ws), threshold))) * ws;
 }
 
 void CDSP::DoProcess (double inL, double inR, double* outL, double* outR, double sampleRate, double level, double drive,
@@ -205,11 +235,16 @@ void CDSP::DoProcess (double inL, double inR, double* outL, double* outR, double
 void CDSP::prepare (int maxBlockSize)
 {
     const auto size = static_cast<size_t> (maxBlockSize > 0 ? maxBlockSize : 1);
-    for (auto* stage : { &stages.envelope, &stages.oscillatorPhase, &stages.driven, &stages.levelDb, &stages.threshold,
-                         &stages.smoothed, &stages.highPassedL, &stages.highPassedR })
+    for (auto* stage : { &stages.envelope, &stages.silentSub, &stages.highPassedL, &stages.highPassedR })
         stage->assign (size, 0.0);
+    stages.cyclePosition.assign (size, 0);
     stages.sounding.assign (size, 0);
     stages.capacity = static_cast<int> (size);
+
+    const auto longestCycle = static_cast<size_t> (maxTableRate / noteFrequencies[numKeys - 1]) + 1;
+    sines.value.assign (longestCycle, 0.0);
+    sines.stamp.assign (longestCycle, 0u);
+    forgetSines();
 }
 
 void CDSP::processBlock (double* left, double* right, int numSamples, double sampleRate, const double* level,
@@ -234,13 +269,13 @@ void CDSP::processPiece (double* left, double* right, int n, double sampleRate, 
                          const double* drive, int keyIndex, bool isMono) noexcept
 {
     const auto& perSample = constantsFor (sampleRate, fundamentalForKey (keyIndex));
+    if (restsInSilence (left, right, n, isMono, perSample)
+        && playSilence (left, right, n, sampleRate, level, drive, isMono))
+        return;
+
     double* const envelopeAt = stages.envelope.data();
-    double* const phase = stages.oscillatorPhase.data();
+    int* const position = stages.cyclePosition.data();
     char* const sounding = stages.sounding.data();
-    double* const driven = stages.driven.data();
-    double* const levelDb = stages.levelDb.data();
-    double* const threshold = stages.threshold.data();
-    double* const smoothed = stages.smoothed.data();
     double* const highPassedL = stages.highPassedL.data();
     double* const highPassedR = stages.highPassedR.data();
 
@@ -249,43 +284,94 @@ void CDSP::processPiece (double* left, double* right, int n, double sampleRate, 
     {
         followEnvelope (detectorLevel (left[i], right[i]), sampleRate);
         envelopeAt[i] = envelope;
-        sounding[i] = advanceOscillator (envelope, perSample, phase[i]) ? 1 : 0;
+        sounding[i] = advanceOscillator (envelope, perSample, position[i]) ? 1 : 0;
         highPassedL[i] = filterStep (outputPosition, left[i]);
         highPassedR[i] = isMono ? 0.0 : filterStep (outputPosition + entriesPerChannel, right[i]);
     }
 
-    // The sines of different samples are independent; below the threshold there is none to take.
-    for (int i = 0; i < n; ++i)
-    {
-        const double sine = sounding[i] != 0 ? std::sin (phase[i]) : 0.0;
-        driven[i] = sine * envelopeAt[i];
-    }
-
-    // A sample quieter than -100 dB lies more than 20 dB below any threshold (the envelope's is
-    // -80 dB at least), so the static curve passes it unreduced: reduction = level − level = 0,
-    // whatever the two logarithms would have given. They are not taken; the floor and 0 stand in.
-    for (int i = 0; i < n; ++i)
-    {
-        driven[i] = sanitize (saturate (resonantLowPass (driven[i], perSample), drive[i]));
-        const bool quiet = std::fabs (driven[i]) < quietLevel;
-        levelDb[i] = quiet ? limiterFloorDb : levelInDb (driven[i]);
-        threshold[i] = quiet ? 0.0 : thresholdInDb (envelopeAt[i]);
-    }
-
+    // The low-pass and the limiter's smoothing are chains from sample to sample, independent of each
+    // other, so they share one loop where each overlaps the other and the calls hanging off them.
+    // - A sine depends on its position in the cycle alone, so each is taken once per key and rate;
+    //   below the threshold there is none.
+    // - A sample at most 0.99 of the threshold's level (envelope + 0.0001) lies 0.087 dB or more
+    //   below it, past the knee's 0.05 dB by far more than the logarithms' rounding, so the static
+    //   curve passes it unreduced: reduction = level − level = 0, whatever the logarithms would have
+    //   given. Neither they nor the curve are taken.
+    // - The gain is exactly 1 once the smoothed reduction has settled to 0, and finite always (the
+    //   reduction never falls below the knee's -0.05 dB), so neither case needs its exponential.
     updateLimiterCoefficients (sampleRate);
     for (int i = 0; i < n; ++i)
-        smoothed[i] = smoothReduction (levelDb[i], threshold[i]);
-
-    // The gain is exactly 1 once the smoothed reduction has settled to 0, and finite always (the
-    // reduction never falls below the knee's -0.05 dB), so neither case needs its exponential.
-    for (int i = 0; i < n; ++i)
     {
-        const bool unreduced = smoothed[i] == 0.0 || driven[i] == 0.0;
-        const double sub = unreduced ? driven[i] : gainFor (smoothed[i]) * driven[i];
+        const double sine = sounding[i] != 0 ? sineAt (position[i], perSample) : 0.0;
+        const double ws = sanitize (saturate (resonantLowPass (sine * envelopeAt[i], perSample), drive[i]));
+        const bool belowKnee = std::fabs (ws) <= (envelopeAt[i] + limiterThresholdOffset) * belowKneeRatio;
+        const double smoothed =
+            smoothReduction (belowKnee ? unreduced : staticReduction (levelInDb (ws), thresholdInDb (envelopeAt[i])));
+        const double sub = smoothed == 0.0 || ws == 0.0 ? ws : gainFor (smoothed) * ws;
         left[i] = (sub + sub) * level[i] + highPassedL[i];
         if (! isMono)
             right[i] = (sub + sub) * level[i] + highPassedR[i];
     }
+}
+
+// Silence keeps the engine in a state it cannot leave: every filter memory at zero, the oscillator
+// quiet, the low-pass at the fixed point its denormal bias holds it at, and the limiter at rest. In
+// that state and on input every filter and the detector read as zero (zeros and non-finite
+// samples), a sample's output is (sub + sub) × level with sub the saturated low-pass value, and the
+// envelope decays on its own.
+bool CDSP::restsInSilence (const double* left, const double* right, int n, bool isMono,
+                           const PerSampleConstants& c) const noexcept
+{
+    const auto readsAsZero = [] (double x) { return x == 0.0 || ! std::isfinite (x); };
+    const auto filterAtRest = [this] (int e) { return x1[e] == 0.0 && x2[e] == 0.0 && y1[e] == 0.0 && y2[e] == 0.0; };
+
+    if (! (envelope < oscSilenceThreshold) || limPeak != 0.0 || limSmoothed != 0.0)
+        return false;
+    for (const int e : { detectorPosition, detectorPosition + entriesPerChannel, outputPosition })
+        if (! filterAtRest (e))
+            return false;
+    if (! isMono && ! filterAtRest (outputPosition + entriesPerChannel))
+        return false;
+
+    // One step of the low-pass on a silent oscillator must leave it where it is.
+    const double f = c.lowPassCoeff;
+    const double stage1 = ((lpStage1 - lpStage2) * c.lowPassFeedback + (0.0 - lpStage1)) * f + lpStage1 + denormalBias;
+    const double stage2 = (stage1 - lpStage2) * f + lpStage2;
+    if (stage1 != lpStage1 || stage2 != lpStage2)
+        return false;
+
+    for (int i = 0; i < n; ++i)
+        if (! readsAsZero (left[i]) || ! readsAsZero (right[i]))
+            return false;
+    return true;
+}
+
+// The resting state's output; false, with nothing touched, if some drive would lift the low-pass
+// value out of the quiet range where the limiter leaves it alone.
+bool CDSP::playSilence (double* left, double* right, int n, double sampleRate, const double* level, const double* drive,
+                        bool isMono) noexcept
+{
+    double* const sub = stages.silentSub.data();
+    for (int i = 0; i < n; ++i)
+    {
+        sub[i] = i > 0 && drive[i] == drive[i - 1] ? sub[i - 1] : sanitize (saturate (lpStage2, drive[i]));
+        if (! (std::fabs (sub[i]) < quietLevel))
+            return false;
+    }
+
+    // The full chain would write every other memory back unchanged (the resting state holds
+    // sanitized zeros and a counter at the start of its cycle); the feedback it stores is the rate's.
+    lpFeedback = constants.lowPassFeedback;
+
+    constexpr double silentFilterOutput = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        followEnvelope (0.0, sampleRate);
+        left[i] = (sub[i] + sub[i]) * level[i] + silentFilterOutput;
+        if (! isMono)
+            right[i] = (sub[i] + sub[i]) * level[i] + silentFilterOutput;
+    }
+    return true;
 }
 
 void CDSP::dofilter (double sampleRate, bool isMono, int position, double cutoffHz) noexcept

@@ -31,9 +31,11 @@ public:
     void DoProcess (double inL, double inR, double* outL, double* outR, double sampleRate, double level, double drive,
                     int keyIndex, bool isMono) noexcept;
 
-    // Makes room for blocks of up to maxBlockSize samples in processBlock. Allocates: call it
-    // before the audio thread runs.
+    // Makes room for blocks of up to maxBlockSize samples in processBlock, and for a sine table
+    // covering one cycle of the lowest key at rates up to maxTableRate. Allocates: call it before the
+    // audio thread runs.
     void prepare (int maxBlockSize);
+    static constexpr double maxTableRate = 384000.0;
 
     // DoProcess for every sample of a block, in place, with Level and Drive given per sample: the
     // same functions of the same operands in the same order, so every output bit and the meter are
@@ -86,24 +88,44 @@ private:
     // One array per stage of processBlock, each as long as the prepared block.
     struct Stages
     {
-        std::vector<double> envelope, oscillatorPhase, driven, levelDb, threshold, smoothed, highPassedL, highPassedR;
+        std::vector<double> envelope, highPassedL, highPassedR, silentSub;
+        std::vector<int> cyclePosition;
         std::vector<char> sounding;
         int capacity = 0;
     };
     Stages stages;
+
+    // sin (position × phase increment) for the positions of the current cycle, each taken the first
+    // time the oscillator reaches it. An entry is valid while its stamp equals the generation, which
+    // moves on whenever the rate or the key changes the increment.
+    struct SineTable
+    {
+        std::vector<double> value;
+        std::vector<unsigned> stamp;
+        unsigned generation = 1;
+    };
+    SineTable sines;
+    void forgetSines() noexcept;
+    double sineAt (int position, const PerSampleConstants& c) noexcept;
+
+    bool restsInSilence (const double* left, const double* right, int numSamples, bool isMono,
+                         const PerSampleConstants& c) const noexcept;
+    bool playSilence (double* left, double* right, int numSamples, double sampleRate, const double* level,
+                      const double* drive, bool isMono) noexcept;
 
     void processPiece (double* left, double* right, int numSamples, double sampleRate, const double* level,
                        const double* drive, int keyIndex, bool isMono) noexcept;
     void updateLimiterCoefficients (double sampleRate) noexcept;
     static double levelInDb (double ws) noexcept;
     static double thresholdInDb (double envelopeValue) noexcept;
-    double smoothReduction (double levelDb, double threshold) noexcept;
+    static double staticReduction (double levelDb, double threshold) noexcept;
+    double smoothReduction (double reduction) noexcept;
     static double gainFor (double smoothed) noexcept;
 
     double filterStep (int entry, double x) noexcept;
     double detectorLevel (double inL, double inR) noexcept;
     void followEnvelope (double detector, double sampleRate) noexcept;
-    bool advanceOscillator (double envelopeValue, const PerSampleConstants& c, double& phase) noexcept;
+    bool advanceOscillator (double envelopeValue, const PerSampleConstants& c, int& position) noexcept;
     double oscillator (const PerSampleConstants& c) noexcept;
     double resonantLowPass (double g, const PerSampleConstants& c) noexcept;
     static double saturate (double v, double drive) noexcept;
