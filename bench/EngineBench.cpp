@@ -160,7 +160,8 @@ BENCHMARK (BM_EngineBlockStereoSounding);
 BENCHMARK (BM_EngineBlockStereoSilent);
 BENCHMARK (BM_ProcessBlockStereo512);
 
-// Keeps the console output and remembers nanoseconds per frame for the ratio summary.
+// Keeps the console output and remembers nanoseconds per frame for the ratio summary: of the
+// median where runs are repeated, else of the single run.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -171,9 +172,10 @@ public:
         ConsoleReporter::ReportRuns (runs);
         for (const auto& run : runs)
         {
+            const bool counts = run.run_type == Run::RT_Iteration || run.aggregate_name == "median";
             const auto items = run.counters.find ("items_per_second");
-            if (items != run.counters.end() && items->second.value > 0)
-                nsPerFrame[run.benchmark_name()] = 1e9 / items->second.value;
+            if (counts && items != run.counters.end() && items->second.value > 0)
+                nsPerFrame[run.run_name.str()] = 1e9 / items->second.value;
         }
     }
 };
