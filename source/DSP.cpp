@@ -241,9 +241,10 @@ void CDSP::prepare (int maxBlockSize)
     stages.sounding.assign (size, 0);
     stages.capacity = static_cast<int> (size);
 
+    // The table's size never changes, so only the first preparation allocates it.
     const auto longestCycle = static_cast<size_t> (maxTableRate / noteFrequencies[numKeys - 1]) + 1;
-    sines.value.assign (longestCycle, 0.0);
-    sines.stamp.assign (longestCycle, 0u);
+    sines.value.resize (longestCycle);
+    sines.stamp.resize (longestCycle);
     forgetSines();
 }
 

@@ -105,24 +105,26 @@ void MorvaneAudioProcessorEditor::composeBackground (const juce::RectangleList<i
     {
         bgImage =
             juce::Image (juce::Image::ARGB, windowWidth * backgroundDensity, windowHeight * backgroundDensity, true);
-        composeArea ({ windowWidth, windowHeight });
+        composeAreas (juce::Rectangle<int> (windowWidth, windowHeight));
         return;
     }
-
-    for (const auto& area : areas)
-        composeArea (area);
+    composeAreas (areas);
 }
 
-// Composes `area` of bgImage. The renderer blends the first pixels of an image that a clip edge
-// cuts a little differently from the same pixels drawn whole, so the area is composed on a scratch
+// Composes `areas` of bgImage. The renderer blends the first pixels of an image that a clip edge
+// cuts a little differently from the same pixels drawn whole, so the areas are composed on a scratch
 // canvas that starts at the window's origin, where every image starts where it does in a full
-// composition, and reaches a margin past the area's far edges; only the area is copied. Every pixel
+// composition, and reaches a margin past their far edges; only the areas are copied. Every pixel
 // comes out exactly as a full composition makes it.
-void MorvaneAudioProcessorEditor::composeArea (juce::Rectangle<int> area)
+void MorvaneAudioProcessorEditor::composeAreas (const juce::RectangleList<int>& areas)
 {
+    if (areas.isEmpty())
+        return;
+
     constexpr int margin = 2;
     const int density = backgroundDensity;
-    const auto canvasArea = juce::Rectangle<int> (area.getRight() + margin, area.getBottom() + margin)
+    const auto reach = areas.getBounds();
+    const auto canvasArea = juce::Rectangle<int> (reach.getRight() + margin, reach.getBottom() + margin)
                                 .getIntersection ({ windowWidth, windowHeight });
     juce::Image canvas (juce::Image::ARGB, canvasArea.getWidth() * density, canvasArea.getHeight() * density, false);
     {
@@ -142,12 +144,15 @@ void MorvaneAudioProcessorEditor::composeArea (juce::Rectangle<int> area)
         ImageCatalogue::drawFrame (g, Role::logo, 0, logoOrigin.x, logoOrigin.y);
     }
 
-    const auto inside = area * density;
     const juce::Image::BitmapData from (canvas, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData to (bgImage, juce::Image::BitmapData::writeOnly);
-    for (int row = inside.getY(); row < inside.getBottom(); ++row)
-        std::memcpy (to.getPixelPointer (inside.getX(), row), from.getPixelPointer (inside.getX(), row),
-                     (size_t) (inside.getWidth() * from.pixelStride));
+    for (const auto& area : areas)
+    {
+        const auto inside = area * density;
+        for (int row = inside.getY(); row < inside.getBottom(); ++row)
+            std::memcpy (to.getPixelPointer (inside.getX(), row), from.getPixelPointer (inside.getX(), row),
+                         (size_t) (inside.getWidth() * from.pixelStride));
+    }
 }
 
 // Each dial has twelve frames; the frame is the slider value × 11, truncated.

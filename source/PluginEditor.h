@@ -99,7 +99,7 @@ private:
     // Composes the background from `inputs` inside `areas` only; every pixel there comes out as a
     // full composition would make it, and the rest of bgImage stays as it was.
     void composeBackground (const juce::RectangleList<int>& areas, const BackgroundInputs& inputs);
-    void composeArea (juce::Rectangle<int> area);
+    void composeAreas (const juce::RectangleList<int>& areas);
 
     // One skin per control; released only after every control has let go of it (destructor).
     std::vector<std::unique_ptr<juce::LookAndFeel>> skins;
