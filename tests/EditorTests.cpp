@@ -1,5 +1,6 @@
 // The window in-process: layout, the 50 ms refresh, the intro, clicks and drags, and the composed
 // background. Tests that need the window on screen use the X server ./run test provides.
+#include "ArtworkComposition.h"
 #include "CommaDecimalLocale.h"
 #include "ImageCatalogue.h"
 #include "PluginEditor.h"
@@ -555,20 +556,11 @@ TEST_F (EditorFixture, MovingBetweenScreensOfTwoDensitiesSwitchesTheArtworkBothW
     ASSERT_EQ (doubled.getBounds(), juce::Rectangle<int> (0, 0, 480 * high, 640 * high));
     EXPECT_EQ (editor.bgImage.getBounds(), doubled.getBounds());
 
-    juce::Image expected (juce::Image::ARGB, 480 * high, 640 * high, true, juce::SoftwareImageType());
-    const auto blit = [&] (Role role, int frame, juce::Point<int> at)
-    {
-        const auto strip = ImageCatalogue::load (role, high);
-        const int height = strip.getHeight() / ImageCatalogue::info (role).frameCount;
-        juce::Graphics g (expected);
-        g.drawImageAt (strip.getClippedImage ({ 0, frame * height, strip.getWidth(), height }), at.x * high,
-                       at.y * high);
-    };
-    blit (Role::background, 0, {});
-    blit (Role::enableSwitch, 1, WindowLayout::enableSwitchOrigin);
-    blit (Role::keyWhite, 1, WindowLayout::keyBounds (9).getPosition());
-    EXPECT_TRUE (sameRegion (doubled, expected, juce::Rectangle<int> (12, 10, 42, 42) * high)) << "the switch";
-    EXPECT_TRUE (sameRegion (doubled, expected, WindowLayout::keyBounds (9) * high)) << "key A";
+    ArtworkComposition expected (high);
+    expected.blit (Role::enableSwitch, 1, WindowLayout::enableSwitchOrigin);
+    expected.blit (Role::keyWhite, 1, WindowLayout::keyBounds (9).getPosition());
+    EXPECT_TRUE (sameRegion (doubled, expected.image, juce::Rectangle<int> (12, 10, 42, 42) * high)) << "the switch";
+    EXPECT_TRUE (sameRegion (doubled, expected.image, WindowLayout::keyBounds (9) * high)) << "key A";
 
     EXPECT_TRUE (sameRegion (editor.createComponentSnapshot (bounds, true, 1.0f), standard, bounds));
     EXPECT_EQ (editor.bgImage.getBounds(), bounds);

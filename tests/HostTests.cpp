@@ -1,5 +1,6 @@
 // The built bundle, loaded by morvane-host through the framework's VST3 hosting, must behave like
 // the processor called directly: same parameters, same samples.
+#include "ArtworkComposition.h"
 #include "AudioFile.h"
 #include "ImageCatalogue.h"
 #include "TestSupport.h"
@@ -257,6 +258,7 @@ namespace
 using Role = ImageCatalogue::Role;
 constexpr int scales[] = { 1, 2 };
 constexpr size_t keyA = 9; // the default key
+constexpr int highDensityWaitMs = 5000;
 
 // Each snapshot gets an X server of its own: XGetImage returns whatever covers a window, and other
 // tests may have windows on the shared display.
@@ -273,56 +275,28 @@ juce::Image snapshot (const juce::File& file, int scale, const juce::StringArray
                                 file.getFullPathName(),
                                 "--scale",
                                 juce::String (scale) };
+    // At scale 2 the opening animation's strip is four times the pixels to decode and draw; on a
+    // busy machine it can outlast the tool's default wait.
+    if (scale > 1)
+        command.addArray ({ "--wait", juce::String (highDensityWaitMs) });
     command.addArray (extra);
     const auto run = runProgram (command);
     EXPECT_EQ (run.exitCode, 0) << run.output;
     return juce::ImageFileFormat::loadFrom (file);
 }
 
-// What the window must show, put together in screen pixels from the artwork files of one density:
-// every frame blitted whole at its window position times the density, with no scaling anywhere.
-struct Composition
+// The window's read-outs at the defaults: 50.0, 0.0 and 10.0, glyph by glyph.
+void blitDefaultReadouts (ArtworkComposition& composition)
 {
-    explicit Composition (int pixelsPerUnit)
-        : density (pixelsPerUnit), image (juce::Image::ARGB, WindowLayout::width * density,
-                                          WindowLayout::height * density, true, juce::SoftwareImageType())
-    {
-        blit (Role::background, 0, {});
-    }
-
-    void blit (Role role, int frame, juce::Point<int> at)
-    {
-        const auto strip = ImageCatalogue::load (role, density);
-        const int height = strip.getHeight() / ImageCatalogue::info (role).frameCount;
-        juce::Graphics g (image);
-        g.drawImageAt (strip.getClippedImage ({ 0, frame * height, strip.getWidth(), height }), at.x * density,
-                       at.y * density);
-    }
-
-    // The keyboard, which lies over the background and over the edges of some glows.
-    void blitKeys (size_t litKey)
-    {
-        for (size_t key = 0; key < WindowLayout::keys.size(); ++key)
-            blit (WindowLayout::keys[key].black ? Role::keyBlack : Role::keyWhite, key == litKey ? 1 : 0,
-                  WindowLayout::keyBounds (key).getPosition());
-    }
-
-    // The window's read-outs at the defaults: 50.0, 0.0 and 10.0, glyph by glyph.
-    void blitDefaultReadouts()
-    {
-        constexpr std::pair<int, int> glyphs[] = { { 5, 128 }, { 0, 144 },  { 10, 154 }, { 0, 166 },
-                                                   { 0, 233 }, { 10, 243 }, { 0, 255 },  { 1, 309 },
-                                                   { 0, 325 }, { 10, 335 }, { 0, 347 } };
-        for (const auto& [glyph, x] : glyphs)
-            blit (Role::digits, glyph, { x, WindowLayout::readoutY });
-    }
-
-    int density;
-    juce::Image image;
-};
+    constexpr std::pair<int, int> glyphs[] = { { 5, 128 }, { 0, 144 },  { 10, 154 }, { 0, 166 },
+                                               { 0, 233 }, { 10, 243 }, { 0, 255 },  { 1, 309 },
+                                               { 0, 325 }, { 10, 335 }, { 0, 347 } };
+    for (const auto& [glyph, x] : glyphs)
+        composition.blit (Role::digits, glyph, { x, WindowLayout::readoutY });
+}
 
 // Compares a region given in window units, pixel for pixel at the pictures' density.
-::testing::AssertionResult sameRgb (const juce::Image& actual, const Composition& expected,
+::testing::AssertionResult sameRgb (const juce::Image& actual, const ArtworkComposition& expected,
                                     juce::Rectangle<int> windowArea)
 {
     const auto area = windowArea * expected.density;
@@ -382,9 +356,9 @@ TEST_F (HostFixture, HostedEditorShowsTheDefaultsAndDriveLightsTheGlows)
                                       scale, { "--set", "Level=1", "--set", "Drive=1" });
         defaultsByScale[scale] = defaults;
 
-        Composition atDefaults (scale);
+        ArtworkComposition atDefaults (scale);
         atDefaults.blitKeys (keyA);
-        atDefaults.blitDefaultReadouts();
+        blitDefaultReadouts (atDefaults);
         EXPECT_TRUE (sameRgb (defaults, atDefaults, keyBounds (keyA))) << "A is lit";
         EXPECT_TRUE (sameRgb (defaults, atDefaults, keyBounds (0))) << "C is not";
         for (const auto& column : sliderColumns)
@@ -395,7 +369,7 @@ TEST_F (HostFixture, HostedEditorShowsTheDefaultsAndDriveLightsTheGlows)
 
         // Level and Drive at 1: their dials on the last frame, every glow and the level lamp at
         // full strength, their thumbs at the top of the travel and HPF's at the bottom.
-        Composition atFull (scale);
+        ArtworkComposition atFull (scale);
         atFull.blit (Role::levelDial, 11, dialOrigin);
         atFull.blit (Role::driveDial, 11, dialOrigin);
         atFull.blit (Role::hpfDial, 0, dialOrigin);
@@ -441,7 +415,7 @@ TEST_F (HostFixture, AClickHitsTheSameKeyAtEveryScale)
         SCOPED_TRACE ("scale " + std::to_string (scale));
         const auto picture = snapshot (outputFile.getFile().withFileExtension (juce::String (scale) + ".click.png"),
                                        scale, { "--click", juce::String (target.x) + "," + juce::String (target.y) });
-        Composition expected (scale);
+        ArtworkComposition expected (scale);
         expected.blitKeys (keyD);
         // The clicked key has the keyboard focus, which the framework outlines along its edge.
         EXPECT_TRUE (sameRgb (picture, expected, WindowLayout::keyBounds (keyD).reduced (1))) << "D is lit";

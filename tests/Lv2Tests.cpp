@@ -1,5 +1,6 @@
 // The LV2 bundle must be the same plug-in as the VST3: the same parameters, the same saved state
 // inside the host's LV2 state, the same samples, whether a host of ours or Debian's lv2file runs it.
+#include "ArtworkComposition.h"
 #include "AudioFile.h"
 #include "ImageCatalogue.h"
 #include "Lv2EmbeddedWindow.h"
@@ -7,6 +8,7 @@
 #include "TestSupport.h"
 #include "WindowLayout.h"
 #include "WindowManagerAtoms.h"
+#include "WindowPixels.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -392,17 +394,6 @@ TEST_F (Lv2Plugin, WindowTakesTheHostsScaleFactor)
     using Role = ImageCatalogue::Role;
     constexpr int settleRoundMs = 400;
     constexpr int maxRounds = 15;
-    const auto samePixels = [] (const juce::Image& a, const juce::Image& b)
-    {
-        if (! a.isValid() || a.getBounds() != b.getBounds())
-            return false;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-        return true;
-    };
-
     for (const int scale : { 1, 2 })
     {
         SCOPED_TRACE ("ui:scaleFactor " + std::to_string (scale));
@@ -414,7 +405,7 @@ TEST_F (Lv2Plugin, WindowTakesTheHostsScaleFactor)
         {
             window.idleFor (settleRoundMs);
             auto next = window.pixels();
-            const bool settled = samePixels (next, shown);
+            const bool settled = morvane::tools::samePixels (next, shown);
             shown = next;
             if (settled)
                 break;
@@ -427,14 +418,10 @@ TEST_F (Lv2Plugin, WindowTakesTheHostsScaleFactor)
         // The logo over the background, from the files of the density, blitted whole.
         const int density = ImageCatalogue::densityForScale ((float) scale);
         const auto logoArea = WindowLayout::logoBounds() * density;
-        juce::Image expected (juce::Image::RGB, size.x, size.y, true, juce::SoftwareImageType());
-        {
-            juce::Graphics g (expected);
-            g.drawImageAt (ImageCatalogue::load (Role::background, density), 0, 0);
-            g.drawImageAt (ImageCatalogue::load (Role::logo, density), logoArea.getX(), logoArea.getY());
-        }
+        ArtworkComposition expected (density);
+        expected.blit (Role::logo, 0, WindowLayout::logoOrigin);
         for (int y = logoArea.getY(); y < logoArea.getBottom(); ++y)
             for (int x = logoArea.getX(); x < logoArea.getRight(); ++x)
-                ASSERT_EQ (shown.getPixelAt (x, y), expected.getPixelAt (x, y)) << "at " << x << ", " << y;
+                ASSERT_EQ (shown.getPixelAt (x, y), expected.image.getPixelAt (x, y)) << "at " << x << ", " << y;
     }
 }

@@ -153,17 +153,6 @@ juce::Image readScreenContent()
     return screen.getClippedImage (content).createCopy();
 }
 
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
-
 // On a busy machine the 50 ms refresh runs late and the opening animation lasts longer than its
 // nominal 1.6 s; the picture is taken once two captures a moment apart agree.
 template <typename Capture>
@@ -176,7 +165,7 @@ juce::Image settle (Capture capture)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (intervalMs);
         auto current = capture();
-        if (samePixels (previous, current))
+        if (tools::samePixels (previous, current))
             return current;
         previous = current;
     }

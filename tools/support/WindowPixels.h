@@ -8,4 +8,7 @@ namespace morvane::tools
 // opaque:
 // an invalid image when there is no display or no such window.
 juce::Image windowPixels (unsigned long window);
+
+// True for two valid pictures of the same size whose pixels all agree.
+bool samePixels (const juce::Image& a, const juce::Image& b);
 } // namespace morvane::tools

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ImageCatalogue.h"
+#include "WindowLayout.h"
+
+namespace morvane::test
+{
+// What the window must show, put together in screen pixels from the artwork files of one density:
+// the background, then every frame asked for blitted whole at its window position times the
+// density, with no scaling anywhere.
+struct ArtworkComposition
+{
+    using Role = ImageCatalogue::Role;
+
+    explicit ArtworkComposition (int pixelsPerUnit)
+        : density (pixelsPerUnit), image (juce::Image::ARGB, WindowLayout::width * density,
+                                          WindowLayout::height * density, true, juce::SoftwareImageType())
+    {
+        blit (Role::background, 0, {});
+    }
+
+    void blit (Role role, int frame, juce::Point<int> at)
+    {
+        const auto strip = ImageCatalogue::load (role, density);
+        const int height = strip.getHeight() / ImageCatalogue::info (role).frameCount;
+        juce::Graphics g (image);
+        g.drawImageAt (strip.getClippedImage ({ 0, frame * height, strip.getWidth(), height }), at.x * density,
+                       at.y * density);
+    }
+
+    // The keyboard, which lies over the background and over the edges of some glows.
+    void blitKeys (size_t litKey)
+    {
+        for (size_t key = 0; key < WindowLayout::keys.size(); ++key)
+            blit (WindowLayout::keys[key].black ? Role::keyBlack : Role::keyWhite, key == litKey ? 1 : 0,
+                  WindowLayout::keyBounds (key).getPosition());
+    }
+
+    int density;
+    juce::Image image;
+};
+} // namespace morvane::test
