@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev                     # tests and benchmarks
   xvfb xauth libxtst-dev                            # an X server for the window tests; simulated clicks
   ca-certificates                                   # HTTPS for the update check
+  openssl libssl-dev                                # the update-check tests' HTTPS endpoints and their certificate
   fonts-dejavu-core                                 # the artwork generator's lettering
   fonts-ipafont-gothic libfontconfig-dev            # Japanese glyphs the framework loads; their lookup
   locales                                           # the comma-decimal locale the tests make with localedef

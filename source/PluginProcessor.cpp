@@ -32,6 +32,12 @@ bool approximatelyEqual (float a, float b) noexcept
 
 thread_local MorvaneAudioProcessor* lastCreated = nullptr;
 
+// The switch's stored value as the host wrote it (its own getValue is private to the framework).
+float storedValue (const juce::AudioProcessorParameter& parameter) noexcept
+{
+    return parameter.getValue();
+}
+
 bool isNoteOnWithVelocity (const juce::MidiMessageMetadata& event) noexcept
 {
     return event.numBytes >= 3 && (event.data[0] & 0xf0) == 0x90 && event.data[2] != 0;
@@ -57,6 +63,11 @@ MorvaneAudioProcessor::MorvaneAudioProcessor()
     driveParam = addContinuousParameter (ParameterIds::drive, "Drive", 0.0f);
     hpfParam = addContinuousParameter (ParameterIds::hpf, "HPF", 0.0f);
     keyParam = addContinuousParameter (ParameterIds::key, "Key", 0.8f);
+    enableReading = FiniteReading (storedValue (*enableParam));
+    levelReading = FiniteReading (levelParam->get());
+    driveReading = FiniteReading (driveParam->get());
+    hpfReading = FiniteReading (hpfParam->get());
+    keyReading = FiniteReading (keyParam->get());
     prepareEngine (defaultBlockSize);
     lastCreated = this;
 }
@@ -149,7 +160,8 @@ void MorvaneAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juc
     const bool isMono = numIn < 2;
     const double sampleRate = getSampleRate();
 
-    if (! enableParam->get() || ! isUsableSampleRate (sampleRate))
+    const bool enabled = enableReading (storedValue (*enableParam)) >= 0.5f;
+    if (! enabled || ! isUsableSampleRate (sampleRate))
     {
         meterLevel.store (0.0f, std::memory_order_relaxed);
         return;
@@ -159,10 +171,10 @@ void MorvaneAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juc
         return;
 
     handleNoteOns (midiMessages);
-    const int keyIndex = keyIndexForValue (keyParam->get());
+    const int keyIndex = keyIndexForValue (keyReading (keyParam->get()));
 
     engine->dofilter (sampleRate, isMono, CDSP::detectorPosition, CDSP::detectorCutoffHz);
-    engine->dofilter (sampleRate, isMono, CDSP::outputPosition, outputCutoffHz (hpfParam->get()));
+    engine->dofilter (sampleRate, isMono, CDSP::outputPosition, outputCutoffHz (hpfReading (hpfParam->get())));
 
     // Level and Drive are read anew for every sample, a prepared block's worth at a time.
     const int piece = static_cast<int> (levelPerSample.size());
@@ -171,8 +183,8 @@ void MorvaneAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juc
         const int n = juce::jmin (piece, numSamples - start);
         for (size_t i = 0; i < static_cast<size_t> (n); ++i)
         {
-            levelPerSample[i] = static_cast<double> (levelParam->get());
-            drivePerSample[i] = static_cast<double> (driveParam->get());
+            levelPerSample[i] = static_cast<double> (levelReading (levelParam->get()));
+            drivePerSample[i] = static_cast<double> (driveReading (driveParam->get()));
         }
         engine->processBlock (left + start, right + start, n, sampleRate, levelPerSample.data(), drivePerSample.data(),
                               keyIndex, isMono);

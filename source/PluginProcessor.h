@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -72,6 +73,25 @@ public:
     UpdateChecker updateChecks;
 
 private:
+    // A parameter as the audio thread reads it: a host can write not-a-number into any parameter
+    // (the framework stores it as it comes), which would silence the dry signal, the sub or the
+    // whole output. The engine gets the last finite value read instead, from the start the default.
+    class FiniteReading
+    {
+    public:
+        explicit FiniteReading (float initial = 0.0f) noexcept : last (initial) {}
+
+        float operator() (float value) noexcept
+        {
+            if (std::isfinite (value))
+                last = value;
+            return last;
+        }
+
+    private:
+        float last;
+    };
+
     juce::AudioParameterFloat* addContinuousParameter (const juce::String& id, const juce::String& name,
                                                        float defaultValue);
     void handleNoteOns (const juce::MidiBuffer& midiMessages);
@@ -84,6 +104,7 @@ private:
     // longer blocks are processed in pieces of that size.
     std::vector<double> levelPerSample, drivePerSample;
     bool engineRanInLastBlock = false;
+    FiniteReading enableReading, levelReading, driveReading, hpfReading, keyReading;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorvaneAudioProcessor)
 };

@@ -51,11 +51,18 @@ size_t stopAtTheBody (char*, size_t, size_t, void*)
 class Request
 {
 public:
-    explicit Request (const juce::String& url) : easy (curl_easy_init()), multi (curl_multi_init())
+    Request (const juce::String& url, const juce::File& trustedCertificates)
+        : easy (curl_easy_init()), multi (curl_multi_init())
     {
         if (easy == nullptr || multi == nullptr)
             return;
         curl_easy_setopt (easy, CURLOPT_URL, url.toRawUTF8());
+        // HTTPS alone, for the request and every redirect: libcurl would otherwise follow a redirect
+        // to plain HTTP, or to FTP and other schemes, to whatever host and port it names.
+        curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "https");
+        curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+        if (trustedCertificates != juce::File())
+            curl_easy_setopt (easy, CURLOPT_CAINFO, trustedCertificates.getFullPathName().toRawUTF8());
         curl_easy_setopt (easy, CURLOPT_HTTPGET, 1L);
         curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt (easy, CURLOPT_MAXREDIRS, maxRedirects);
@@ -153,10 +160,10 @@ struct UpdateChecker::Cancellation
 
 namespace
 {
-void askForUpdate (std::atomic<bool>& updateAvailable, const juce::String& url,
+void askForUpdate (std::atomic<bool>& updateAvailable, const juce::String& url, const juce::File& trustedCertificates,
                    UpdateChecker::Cancellation& cancellation)
 {
-    Request request (url);
+    Request request (url, trustedCertificates);
     cancellation.attach (&request);
     const auto status = request.run (cancellation.cancelled);
     cancellation.attach (nullptr);
@@ -184,15 +191,17 @@ UpdateChecker::~UpdateChecker()
         check.thread.join();
 }
 
-void UpdateChecker::start (std::shared_ptr<std::atomic<bool>> updateAvailable, juce::String url)
+void UpdateChecker::start (std::shared_ptr<std::atomic<bool>> updateAvailable, juce::String url,
+                           juce::File trustedCertificates)
 {
     keepNetworkLibraryLoaded();
     joinFinishedChecks();
     auto cancellation = std::make_shared<Cancellation>();
     checks.push_back ({ std::thread (
-                            [flag = std::move (updateAvailable), address = std::move (url), cancellation]
+                            [flag = std::move (updateAvailable), address = std::move (url),
+                             trusted = std::move (trustedCertificates), cancellation]
                             {
-                                askForUpdate (*flag, address, *cancellation);
+                                askForUpdate (*flag, address, trusted, *cancellation);
                                 cancellation->finished.store (true);
                             }),
                         cancellation });

@@ -13,8 +13,10 @@ juce::String updateCheckUrl();
 // The maker's web site, where a newer release can be had.
 juce::String makerWebPageUrl();
 
-// Runs update checks, each on a thread of its own. A check sends one GET to `url` (following up to
-// five redirects, through whatever proxy the environment names) and stores the answer in
+// Runs update checks, each on a thread of its own. A check sends one GET to `url` over HTTPS only
+// (following up to five redirects, each to HTTPS only, through whatever proxy the environment
+// names; the server must present a certificate the system trusts, or one in `trustedCertificates`
+// when that is given instead) and stores the answer in
 // `updateAvailable`: true for status 202, false for any other status; when no answer comes the flag
 // is left alone. Nothing is retried or reported. The thread shares ownership of the flag, so a
 // window may close at any time without waiting for the network.
@@ -30,7 +32,8 @@ public:
     UpdateChecker (const UpdateChecker&) = delete;
     UpdateChecker& operator= (const UpdateChecker&) = delete;
 
-    void start (std::shared_ptr<std::atomic<bool>> updateAvailable, juce::String url);
+    void start (std::shared_ptr<std::atomic<bool>> updateAvailable, juce::String url,
+                juce::File trustedCertificates = {});
 
     struct Cancellation;
 

@@ -1,4 +1,5 @@
 #include "AboutDialog.h"
+#include "TestSupport.h"
 #include "WindowManagerAtoms.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,6 @@
 
 namespace
 {
-constexpr int dispatchMs = 200;
-constexpr int browserWaitMs = 5000;
 
 // The editor's part in the dialogs: it owns both alert windows, which die with it.
 struct StandInEditor : juce::Component
@@ -23,10 +22,14 @@ class AboutDialog : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // The framework opens web pages with the first xdg-open on PATH; ours only notes the address.
+        // The framework opens web pages with the first xdg-open on PATH; ours only notes the address,
+        // in a file that appears whole.
         tools.createDirectory();
         const auto stub = tools.getChildFile ("xdg-open");
-        stub.replaceWithText ("#!/bin/sh\nprintf '%s' \"$1\" > '" + openedPage().getFullPathName() + "'\n", false, false, "\n");
+        const auto page = openedPage().getFullPathName();
+        stub.replaceWithText ("#!/bin/sh\nprintf '%s' \"$1\" > '" + page + ".part' && mv '" + page + ".part' '" + page
+                                  + "'\n",
+                              false, false, "\n");
         stub.setExecutePermission (true);
         savedPath = std::getenv ("PATH");
         setenv ("PATH", (tools.getFullPathName() + ":" + savedPath).toRawUTF8(), 1);
@@ -42,15 +45,13 @@ protected:
 
     static void useLanguage (const char* language) { setenv ("LANGUAGE", language, 1); }
 
-    static void dispatch() { juce::MessageManager::getInstance()->runDispatchLoopUntil (dispatchMs); }
+    static void dispatch() { morvane::test::dispatchPosted(); }
 
     juce::File openedPage() const { return tools.getChildFile ("opened"); }
 
     juce::String waitForOpenedPage() const
     {
-        for (int waited = 0; ! openedPage().existsAsFile() && waited < browserWaitMs; waited += 10)
-            juce::Thread::sleep (10);
-
+        EXPECT_TRUE (morvane::test::dispatchUntil ([this] { return openedPage().existsAsFile(); }));
         return openedPage().loadFileAsString();
     }
 
@@ -62,7 +63,8 @@ protected:
     static void click (juce::AlertWindow& alert, const juce::String& caption)
     {
         for (auto* child : alert.getChildren())
-            if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == caption)
+            if (auto* button = dynamic_cast<juce::TextButton*> (child);
+                button != nullptr && button->getButtonText() == caption)
             {
                 button->triggerClick();
                 dispatch();

@@ -3,6 +3,8 @@
 #include "ImageCatalogue.h"
 #include "WindowLayout.h"
 
+#include <vector>
+
 namespace morvane::test
 {
 // What the window must show, put together in screen pixels from the artwork files of one density:
@@ -34,6 +36,20 @@ struct ArtworkComposition
         for (size_t key = 0; key < WindowLayout::keys.size(); ++key)
             blit (WindowLayout::keys[key].black ? Role::keyBlack : Role::keyWhite, key == litKey ? 1 : 0,
                   WindowLayout::keyBounds (key).getPosition());
+    }
+
+    // The composition inside some areas of the window (in window units) and transparent elsewhere:
+    // a picture to wait for, which leaves the rest of the window free to show anything.
+    juce::Image within (const std::vector<juce::Rectangle<int>>& areas) const
+    {
+        juce::Image picture (juce::Image::ARGB, image.getWidth(), image.getHeight(), true, juce::SoftwareImageType());
+        juce::Graphics g (picture);
+        for (const auto& area : areas)
+        {
+            const auto pixels = area * density;
+            g.drawImageAt (image.getClippedImage (pixels), pixels.getX(), pixels.getY());
+        }
+        return picture;
     }
 
     int density;

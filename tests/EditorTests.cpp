@@ -40,6 +40,25 @@ void runMessageLoop (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+// True when a picture taken from the server shows the colours of a painted one, whose alpha the
+// server does not keep.
+bool showsOpaque (const juce::Image& shown, const juce::Image& painted)
+{
+    if (shown.getBounds() != painted.getBounds())
+        return false;
+    for (int y = 0; y < shown.getHeight(); ++y)
+        for (int x = 0; x < shown.getWidth(); ++x)
+            if (shown.getPixelAt (x, y) != painted.getPixelAt (x, y).withAlpha (1.0f))
+                return false;
+    return true;
+}
+
+// What the X server shows of a window that sits in a peer of its own.
+juce::Image shownBy (juce::Component& window)
+{
+    return morvane::tools::windowPixels ((unsigned long) window.getPeer()->getNativeHandle());
+}
+
 struct EditorFixture : testing::Test
 {
     juce::ScopedJuceInitialiser_GUI framework;
@@ -75,7 +94,7 @@ struct EditorFixture : testing::Test
     void click (juce::Button& button)
     {
         button.triggerClick();
-        runMessageLoop (20);
+        dispatchPosted();
     }
 };
 } // namespace
@@ -122,8 +141,7 @@ TEST_F (EditorFixture, SlidersAndKeysFollowTheParametersFromTheFirstTick)
         EXPECT_FALSE (key.getToggleState());
 
     ParameterLog log (processor);
-    runMessageLoop (120); // two ticks of the real timer
-    EXPECT_EQ (editor.levelSlider.getValue(), 0.25);
+    ASSERT_TRUE (dispatchUntil ([this] { return editor.levelSlider.getValue() == 0.25; })) << "the real timer ticks";
     EXPECT_EQ (editor.levelReadout, 25.0);
     EXPECT_EQ (editor.hpfReadout, 10.0);
     EXPECT_TRUE (editor.keyButtons[9].getToggleState()) << "the default 0.8 is A";
@@ -312,7 +330,6 @@ TEST_F (EditorFixture, IdleTicksCostNothingAndTheWindowShowsWhatRecomposingWould
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs an X server";
     using namespace WindowLayout;
-    constexpr int paintWaitMs = 150;
     processor.introPlayed = true; // the intro repaints on every tick while it runs
 
     const auto glows = [] (juce::Rectangle<int> with = {})
@@ -371,10 +388,18 @@ TEST_F (EditorFixture, IdleTicksCostNothingAndTheWindowShowsWhatRecomposingWould
         host.setVisible (true);
         ASSERT_TRUE (window.isShowing());
 
+        // The server shows a repaint once the message loop has delivered it: whatever the window's
+        // own composition paints, taken without recomposing anything.
+        const auto awaitRepaint = [&]
+        {
+            const auto painted = window.createComponentSnapshot (window.getLocalBounds(), true, (float) scale);
+            return dispatchUntil ([&] { return showsOpaque (shownBy (host), painted); });
+        };
+
         // The first tick brings the sliders to the parameters.
         window.timerCallback();
         window.handleUpdateNowIfNeeded();
-        runMessageLoop (paintWaitMs);
+        ASSERT_TRUE (awaitRepaint());
 
         for (size_t tick = 0; tick < std::size (steps); ++tick)
         {
@@ -388,8 +413,8 @@ TEST_F (EditorFixture, IdleTicksCostNothingAndTheWindowShowsWhatRecomposingWould
                     .getBounds(),
                 expected);
             window.handleUpdateNowIfNeeded();
-            runMessageLoop (paintWaitMs);
-            const auto shown = morvane::tools::windowPixels ((unsigned long) host.getPeer()->getNativeHandle());
+            ASSERT_TRUE (awaitRepaint());
+            const auto shown = shownBy (host);
 
             window.drawBG();
             const auto whole = window.createComponentSnapshot (window.getLocalBounds(), true, (float) scale);

@@ -258,11 +258,10 @@ namespace
 using Role = ImageCatalogue::Role;
 constexpr int scales[] = { 1, 2 };
 constexpr size_t keyA = 9; // the default key
-constexpr int highDensityWaitMs = 5000;
 
 // Each snapshot gets an X server of its own: XGetImage returns whatever covers a window, and other
 // tests may have windows on the shared display.
-juce::Image snapshot (const juce::File& file, int scale, const juce::StringArray& extra)
+juce::Image snapshot (const juce::File& file, int scale, const juce::StringArray& steps)
 {
     juce::StringArray command { "env",
                                 "-u",
@@ -275,14 +274,27 @@ juce::Image snapshot (const juce::File& file, int scale, const juce::StringArray
                                 file.getFullPathName(),
                                 "--scale",
                                 juce::String (scale) };
-    // At scale 2 the opening animation's strip is four times the pixels to decode and draw; on a
-    // busy machine it can outlast the tool's default wait.
-    if (scale > 1)
-        command.addArray ({ "--wait", juce::String (highDensityWaitMs) });
-    command.addArray (extra);
+    command.addArray (steps);
     const auto run = runProgram (command);
     EXPECT_EQ (run.exitCode, 0) << run.output;
     return juce::ImageFileFormat::loadFrom (file);
+}
+
+// Areas of the window, in window units, that a picture must show as composed, each with a label.
+using Areas = std::vector<std::pair<juce::Rectangle<int>, juce::String>>;
+
+// The composition inside the areas and transparent elsewhere, written as the picture the snapshot
+// tool waits for: the opening animation and the refresh take as long as a busy machine makes them.
+juce::File writeAwaited (const ArtworkComposition& composition, const Areas& areas, const juce::File& file)
+{
+    std::vector<juce::Rectangle<int>> rectangles;
+    for (const auto& area : areas)
+        rectangles.push_back (area.first);
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    EXPECT_TRUE (stream.openedOk()
+                 && juce::PNGImageFormat().writeImageToStream (composition.within (rectangles), stream));
+    return file;
 }
 
 // The window's read-outs at the defaults: 50.0, 0.0 and 10.0, glyph by glyph.
@@ -346,26 +358,21 @@ TEST_F (HostFixture, HostedEditorShowsTheDefaultsAndDriveLightsTheGlows)
 {
     using namespace WindowLayout;
     std::map<int, juce::Image> defaultsByScale;
+    const auto fileFor = [this] (int scale, const char* what)
+    { return outputFile.getFile().withFileExtension (juce::String (scale) + what + ".png"); };
 
     for (const int scale : scales)
     {
         SCOPED_TRACE ("scale " + std::to_string (scale));
-        const auto defaults =
-            snapshot (outputFile.getFile().withFileExtension (juce::String (scale) + ".png"), scale, {});
-        const auto driven = snapshot (outputFile.getFile().withFileExtension (juce::String (scale) + ".driven.png"),
-                                      scale, { "--set", "Level=1", "--set", "Drive=1" });
-        defaultsByScale[scale] = defaults;
-
         ArtworkComposition atDefaults (scale);
         atDefaults.blitKeys (keyA);
         blitDefaultReadouts (atDefaults);
-        EXPECT_TRUE (sameRgb (defaults, atDefaults, keyBounds (keyA))) << "A is lit";
-        EXPECT_TRUE (sameRgb (defaults, atDefaults, keyBounds (0))) << "C is not";
+        Areas defaultAreas { { keyBounds (keyA), "A is lit" },
+                             { keyBounds (0), "C is not" },
+                             { areaOf (Role::driveGlow1, driveGlowOrigins[0]), "no glow at Drive 0" } };
         for (const auto& column : sliderColumns)
-            EXPECT_TRUE (sameRgb (defaults, atDefaults, { column.readoutX, readoutY, 80, 17 }))
-                << "read-out at " << column.readoutX;
-        EXPECT_TRUE (sameRgb (defaults, atDefaults, areaOf (Role::driveGlow1, driveGlowOrigins[0])))
-            << "no glow at Drive 0";
+            defaultAreas.push_back (
+                { { column.readoutX, readoutY, 80, 17 }, "read-out at " + juce::String (column.readoutX) });
 
         // Level and Drive at 1: their dials on the last frame, every glow and the level lamp at
         // full strength, their thumbs at the top of the travel and HPF's at the bottom.
@@ -387,14 +394,26 @@ TEST_F (HostFixture, HostedEditorShowsTheDefaultsAndDriveLightsTheGlows)
         for (const auto& [role, at] : thumbs)
             atFull.blit (role, 0, at);
         atFull.blitKeys (keyA);
-
-        EXPECT_TRUE (sameRgb (driven, atFull, areaOf (Role::levelDial, dialOrigin))) << "dials";
+        Areas fullAreas { { areaOf (Role::levelDial, dialOrigin), "dials" },
+                          { areaOf (Role::levelLamp, levelLampOrigin), "level lamp" },
+                          { areaOf (Role::hpfLamp, hpfLampOrigin), "HPF lamp dark" } };
         for (size_t i = 0; i < std::size (glows); ++i)
-            EXPECT_TRUE (sameRgb (driven, atFull, areaOf (glows[i], driveGlowOrigins[i]))) << "glow " << i + 1;
-        EXPECT_TRUE (sameRgb (driven, atFull, areaOf (Role::levelLamp, levelLampOrigin))) << "level lamp";
-        EXPECT_TRUE (sameRgb (driven, atFull, areaOf (Role::hpfLamp, hpfLampOrigin))) << "HPF lamp dark";
+            fullAreas.push_back ({ areaOf (glows[i], driveGlowOrigins[i]), "glow " + juce::String (i + 1) });
         for (const auto& [role, at] : thumbs)
-            EXPECT_TRUE (sameRgb (driven, atFull, areaOf (role, at))) << ImageCatalogue::info (role).name;
+            fullAreas.push_back ({ areaOf (role, at), ImageCatalogue::info (role).name });
+
+        const auto defaults = snapshot (
+            fileFor (scale, ""), scale,
+            { "--await", writeAwaited (atDefaults, defaultAreas, fileFor (scale, ".awaited")).getFullPathName() });
+        const auto driven =
+            snapshot (fileFor (scale, ".driven"), scale,
+                      { "--set", "Level=1", "--set", "Drive=1", "--await",
+                        writeAwaited (atFull, fullAreas, fileFor (scale, ".driven.awaited")).getFullPathName() });
+        defaultsByScale[scale] = defaults;
+        for (const auto& [area, label] : defaultAreas)
+            EXPECT_TRUE (sameRgb (defaults, atDefaults, area)) << label;
+        for (const auto& [area, label] : fullAreas)
+            EXPECT_TRUE (sameRgb (driven, atFull, area)) << label;
     }
 
     // Painted for the density, not enlarged: the framework's enlargement of the scale-1 window, which
@@ -413,12 +432,17 @@ TEST_F (HostFixture, AClickHitsTheSameKeyAtEveryScale)
     for (const int scale : scales)
     {
         SCOPED_TRACE ("scale " + std::to_string (scale));
-        const auto picture = snapshot (outputFile.getFile().withFileExtension (juce::String (scale) + ".click.png"),
-                                       scale, { "--click", juce::String (target.x) + "," + juce::String (target.y) });
         ArtworkComposition expected (scale);
         expected.blitKeys (keyD);
         // The clicked key has the keyboard focus, which the framework outlines along its edge.
-        EXPECT_TRUE (sameRgb (picture, expected, WindowLayout::keyBounds (keyD).reduced (1))) << "D is lit";
-        EXPECT_TRUE (sameRgb (picture, expected, WindowLayout::keyBounds (keyA))) << "A no longer is";
+        const Areas areas { { WindowLayout::keyBounds (keyD).reduced (1), "D is lit" },
+                            { WindowLayout::keyBounds (keyA), "A no longer is" } };
+        const auto file = outputFile.getFile().withFileExtension (juce::String (scale) + ".click.png");
+        const auto picture =
+            snapshot (file, scale,
+                      { "--click", juce::String (target.x) + "," + juce::String (target.y), "--await",
+                        writeAwaited (expected, areas, file.withFileExtension ("awaited.png")).getFullPathName() });
+        for (const auto& [area, label] : areas)
+            EXPECT_TRUE (sameRgb (picture, expected, area)) << label;
     }
 }

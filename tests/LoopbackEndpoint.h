@@ -2,13 +2,19 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,19 +22,65 @@
 
 namespace morvane::test
 {
-// A plain-HTTP endpoint on 127.0.0.1 standing in for the maker's update host. It serves one
-// connection at a time, answers each request with what `replyFor` gives for the request target,
-// and can hold every reply until released, like a server that is slow to answer, or send it one
-// byte at a time, like a server (or proxy) that trickles.
+// A certificate for 127.0.0.1 and its key, made once per test program with the openssl command and
+// removed when the program ends. A check that is told to trust it reaches the HTTPS endpoints below
+// as it would reach the maker's host.
+class LoopbackCertificate
+{
+public:
+    static const LoopbackCertificate& get()
+    {
+        static const LoopbackCertificate made;
+        return made;
+    }
+
+    std::string certificateFile() const { return (folder / "certificate.pem").string(); }
+    std::string keyFile() const { return (folder / "key.pem").string(); }
+
+private:
+    LoopbackCertificate()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "morvane-tls-XXXXXX").string();
+        folder = ::mkdtemp (pattern.data());
+        const auto command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2"
+                             " -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '"
+                           + keyFile() + "' -out '" + certificateFile() + "' 2>/dev/null";
+        made = std::system (command.c_str()) == 0;
+    }
+
+    ~LoopbackCertificate() { std::filesystem::remove_all (folder); }
+
+    std::filesystem::path folder;
+    bool made = false;
+};
+
+// An endpoint on 127.0.0.1 standing in for the maker's update host: HTTPS with the loopback
+// certificate, or plain (HTTP, or any other protocol a redirect may name). It serves one connection
+// at a time, answers each request with what `replyFor` gives for the request target, and can hold
+// every reply until released, like a server that is slow to answer, or send it one byte at a time,
+// like a server (or proxy) that trickles.
 class LoopbackEndpoint
 {
 public:
     using ReplyFor = std::function<std::string (const std::string& target)>;
+    enum class Security
+    {
+        tls,
+        plain
+    };
 
     explicit LoopbackEndpoint (ReplyFor replyFunction, bool holdReplies = false,
-                               std::chrono::milliseconds pauseBetweenBytes = std::chrono::milliseconds (0))
+                               std::chrono::milliseconds pauseBetweenBytes = std::chrono::milliseconds (0),
+                               Security security = Security::tls)
         : replyFor (std::move (replyFunction)), held (holdReplies), bytePause (pauseBetweenBytes)
     {
+        if (security == Security::tls)
+        {
+            // A client that hangs up mid-reply must not end the test program: TLS writes to the
+            // socket without MSG_NOSIGNAL.
+            ::signal (SIGPIPE, SIG_IGN);
+            tls.reset (makeServerContext());
+        }
         listener = ::socket (AF_INET, SOCK_STREAM, 0);
         sockaddr_in address = loopback (0);
         ::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address));
@@ -51,9 +103,23 @@ public:
         ::close (listener);
     }
 
-    std::string url (const std::string& target) const
+    static LoopbackEndpoint plain (ReplyFor replyFunction)
     {
-        return "http://127.0.0.1:" + std::to_string (boundPort) + target;
+        return LoopbackEndpoint (std::move (replyFunction), false, std::chrono::milliseconds (0), Security::plain);
+    }
+
+    // The endpoint's address under its own scheme, or under another that a redirect may name.
+    std::string url (const std::string& target, const std::string& scheme = {}) const
+    {
+        const auto own = tls != nullptr ? "https" : "http";
+        return (scheme.empty() ? own : scheme) + "://127.0.0.1:" + std::to_string (boundPort) + target;
+    }
+
+    // Every connection made to the endpoint, whether or not a request followed.
+    size_t acceptedConnections()
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        return accepted;
     }
 
     // A port on which nothing listens: connecting to it is refused.
@@ -103,6 +169,75 @@ private:
     static constexpr int pollIntervalMs = 20;
     static constexpr int readTimeoutMs = 5000;
 
+    struct ContextDeleter
+    {
+        void operator() (SSL_CTX* context) const { SSL_CTX_free (context); }
+    };
+
+    static SSL_CTX* makeServerContext()
+    {
+        const auto& credentials = LoopbackCertificate::get();
+        SSL_CTX* context = SSL_CTX_new (TLS_server_method());
+        if (context != nullptr
+            && (SSL_CTX_use_certificate_file (context, credentials.certificateFile().c_str(), SSL_FILETYPE_PEM) != 1
+                || SSL_CTX_use_PrivateKey_file (context, credentials.keyFile().c_str(), SSL_FILETYPE_PEM) != 1))
+        {
+            SSL_CTX_free (context);
+            return nullptr;
+        }
+        return context;
+    }
+
+    // One accepted connection, read and written through TLS when the endpoint speaks it.
+    class Connection
+    {
+    public:
+        Connection (int socketToUse, SSL_CTX* context) : socket (socketToUse)
+        {
+            timeval readTimeout { readTimeoutMs / 1000, 0 };
+            ::setsockopt (socket, SOL_SOCKET, SO_RCVTIMEO, &readTimeout, sizeof (readTimeout));
+            if (context == nullptr)
+                return;
+            ssl = SSL_new (context);
+            SSL_set_fd (ssl, socket);
+            if (SSL_accept (ssl) != 1)
+                broken = true;
+        }
+
+        ~Connection()
+        {
+            if (ssl != nullptr)
+            {
+                SSL_shutdown (ssl);
+                SSL_free (ssl);
+            }
+            ::close (socket);
+        }
+
+        Connection (const Connection&) = delete;
+        Connection& operator= (const Connection&) = delete;
+
+        long receive (char* buffer, size_t size)
+        {
+            if (broken)
+                return -1;
+            return ssl != nullptr ? SSL_read (ssl, buffer, (int) size) : (long) ::recv (socket, buffer, size, 0);
+        }
+
+        bool send (const char* data, size_t size)
+        {
+            if (broken)
+                return false;
+            return ssl != nullptr ? SSL_write (ssl, data, (int) size) == (int) size
+                                  : ::send (socket, data, size, MSG_NOSIGNAL) == (ssize_t) size;
+        }
+
+    private:
+        int socket;
+        SSL* ssl = nullptr;
+        bool broken = false;
+    };
+
     static sockaddr_in loopback (int port)
     {
         sockaddr_in address {};
@@ -129,30 +264,29 @@ private:
         }
     }
 
-    static std::string readRequestHead (int connection)
+    static std::string readRequestHead (Connection& connection)
     {
         std::string head;
         char buffer[1024];
-        pollfd readable { connection, POLLIN, 0 };
-
-        while (head.find ("\r\n\r\n") == std::string::npos && ::poll (&readable, 1, readTimeoutMs) == 1)
+        while (head.find ("\r\n\r\n") == std::string::npos)
         {
-            const auto received = ::recv (connection, buffer, sizeof (buffer), 0);
-
+            const auto received = connection.receive (buffer, sizeof (buffer));
             if (received <= 0)
                 break;
-
             head.append (buffer, static_cast<size_t> (received));
         }
-
         return head;
     }
 
-    void answer (int connection)
+    void answer (int socket)
     {
-        if (connection < 0)
+        if (socket < 0)
             return;
-
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            ++accepted;
+        }
+        Connection connection (socket, tls.get());
         const auto head = readRequestHead (connection);
         const auto requestLine = head.substr (0, head.find ("\r\n"));
         const auto targetStart = requestLine.find (' ') + 1;
@@ -166,24 +300,25 @@ private:
 
         const auto reply = replyFor (target);
         if (bytePause.count() == 0)
-            ::send (connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+            connection.send (reply.data(), reply.size());
         else
             for (size_t i = 0; i < reply.size() && ! isStopping(); ++i)
             {
-                if (::send (connection, reply.data() + i, 1, MSG_NOSIGNAL) != 1)
+                if (! connection.send (reply.data() + i, 1))
                     break;
                 std::this_thread::sleep_for (bytePause);
             }
-        ::close (connection);
     }
 
     ReplyFor replyFor;
+    std::unique_ptr<SSL_CTX, ContextDeleter> tls;
     int listener = -1;
     int boundPort = 0;
     std::thread server;
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::string> requestLines;
+    size_t accepted = 0;
     bool held;
     std::chrono::milliseconds bytePause;
     bool stopping = false;

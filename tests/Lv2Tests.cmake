@@ -36,4 +36,4 @@ endforeach()
 add_test(NAME Lv2DebianTools.jalvLearnsTheValues
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/lv2-jalv.sh ${MORVANE_LV2_BUNDLE_DIR} ${MORVANE_LV2_URI})
 set_tests_properties(Lv2DebianTools.jalvLearnsTheValues PROPERTIES
-  SKIP_RETURN_CODE ${MORVANE_LV2_SKIP} RESOURCE_LOCK x-display TIMEOUT 60)
+  SKIP_RETURN_CODE ${MORVANE_LV2_SKIP} RESOURCE_LOCK x-display TIMEOUT 180)

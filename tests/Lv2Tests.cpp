@@ -392,22 +392,27 @@ TEST_F (Lv2Plugin, Lv2fileRendersWhatTheVst3Renders)
 TEST_F (Lv2Plugin, WindowTakesTheHostsScaleFactor)
 {
     using Role = ImageCatalogue::Role;
-    constexpr int settleRoundMs = 400;
-    constexpr int maxRounds = 15;
+    constexpr int idleRoundMs = 20;
+    constexpr juce::uint32 deadlineMs = 60000; // only against a hang: the wait is for the picture
     for (const int scale : { 1, 2 })
     {
         SCOPED_TRACE ("ui:scaleFactor " + std::to_string (scale));
         lv2::EmbeddedWindow window (world, plugin, (float) scale);
 
-        // The first window plays the opening animation; the picture settles after it.
+        // The logo over the background, from the files of the density, blitted whole; the first
+        // window plays the opening animation over it, for as long as the machine makes that take.
+        const int density = ImageCatalogue::densityForScale ((float) scale);
+        const auto logoArea = WindowLayout::logoBounds() * density;
+        ArtworkComposition expected (density);
+        expected.blit (Role::logo, 0, WindowLayout::logoOrigin);
+        const auto awaited = expected.within ({ WindowLayout::logoBounds() });
         juce::Image shown;
-        for (int round = 0; round < maxRounds; ++round)
+        for (const auto start = juce::Time::getMillisecondCounter();
+             juce::Time::getMillisecondCounter() - start < deadlineMs;)
         {
-            window.idleFor (settleRoundMs);
-            auto next = window.pixels();
-            const bool settled = morvane::tools::samePixels (next, shown);
-            shown = next;
-            if (settled)
+            window.idleFor (idleRoundMs);
+            shown = window.pixels();
+            if (! morvane::tools::firstDifference (shown, awaited).has_value())
                 break;
         }
 
@@ -415,11 +420,6 @@ TEST_F (Lv2Plugin, WindowTakesTheHostsScaleFactor)
         EXPECT_EQ (window.requestedSize(), size);
         ASSERT_EQ (shown.getBounds(), juce::Rectangle<int> (size.x, size.y));
 
-        // The logo over the background, from the files of the density, blitted whole.
-        const int density = ImageCatalogue::densityForScale ((float) scale);
-        const auto logoArea = WindowLayout::logoBounds() * density;
-        ArtworkComposition expected (density);
-        expected.blit (Role::logo, 0, WindowLayout::logoOrigin);
         for (int y = logoArea.getY(); y < logoArea.getBottom(); ++y)
             for (int x = logoArea.getX(); x < logoArea.getRight(); ++x)
                 ASSERT_EQ (shown.getPixelAt (x, y), expected.image.getPixelAt (x, y)) << "at " << x << ", " << y;

@@ -4,7 +4,9 @@ find_package(X11 REQUIRED)
 
 morvane_add_gtest(notice_tests USES_DISPLAY LanguageTests.cpp UpdateCheckTests.cpp AboutDialogTests.cpp WindowManagerAtoms.cpp
   SanitizerSuppressions.cpp)
-target_link_libraries(notice_tests PRIVATE X11::X11)
+# The loopback endpoints speak HTTPS with a certificate the tests make.
+find_package(OpenSSL REQUIRED)
+target_link_libraries(notice_tests PRIVATE X11::X11 OpenSSL::SSL)
 
 # The update-check tests again under a proxy that a user's shell may name, with no exceptions for
 # loopback: their own endpoints must still be reached directly.

@@ -326,6 +326,56 @@ TEST_F (ProcessorFixture, NonFiniteInputNeverReachesTheOutput)
     EXPECT_TRUE (std::isfinite (processor.meterLevel.load()));
 }
 
+// A host (or an automation script) can set any parameter to not-a-number or an infinity. The engine
+// then plays on with the last finite value it read, or with the end of the range the framework
+// clamps an infinity to: sample for sample what that value gives, and finite.
+TEST_F (ProcessorFixture, NonFiniteParameterValuesPlayAsTheLastFiniteValueOrTheNearerEnd)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    struct Row
+    {
+        int index;
+        float before, sent, heardAs;
+    };
+    const Row rows[] = {
+        { 0, 1.0f, nan, 1.0f },       { 0, 0.0f, nan, 0.0f },       { 0, 1.0f, infinity, 1.0f },
+        { 0, 0.0f, -infinity, 0.0f }, { 1, 0.7f, nan, 0.7f },       { 1, 0.7f, infinity, 1.0f },
+        { 1, 0.7f, -infinity, 0.0f }, { 2, 0.4f, nan, 0.4f },       { 2, 0.4f, infinity, 1.0f },
+        { 3, 0.6f, nan, 0.6f },       { 3, 0.6f, -infinity, 0.0f }, { 4, 0.3f, nan, 0.3f },
+        { 4, 0.3f, infinity, 1.0f },
+    };
+    const auto input = makeTestSignal (2, 4800, 48000.0);
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (testing::Message() << "parameter " << row.index << " at " << row.before << ", then " << row.sent);
+        // One instance is sent the bad value, the other the value it must sound like.
+        const auto play = [&] (float second)
+        {
+            MorvaneAudioProcessor instance;
+            useLayout (instance, 2);
+            instance.setRateAndBufferSizeDetails (48000.0, 480);
+            instance.prepareToPlay (48000.0, 480);
+            auto audio = input;
+            auto* parameter = instance.getParameters()[row.index];
+            for (int start = 0; start < audio.getNumSamples(); start += 480)
+            {
+                parameter->setValue (start < 2400 ? row.before : second);
+                juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, 480);
+                juce::MidiBuffer midi;
+                instance.processBlock (block, midi);
+            }
+            return audio;
+        };
+        const auto sent = play (row.sent);
+        EXPECT_TRUE (sameBits (sent, play (row.heardAs)));
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < sent.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (sent.getSample (c, i))) << c << ' ' << i;
+    }
+}
+
 // Qt and GTK hosts adopt the user's locale for the whole process; the parameters' texts, the
 // parsing of typed values and the saved state read the same in a locale that writes "0,5".
 TEST_F (ProcessorFixture, TextsAndSavedStateAreTheSameInEveryLocale)

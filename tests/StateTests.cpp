@@ -3,6 +3,7 @@
 #include "StateText.h"
 #include "TestSupport.h"
 
+#include <ctime>
 #include <iostream>
 
 using namespace morvane::test;
@@ -201,11 +202,20 @@ juce::MemoryBlock blobEndingWithText (const std::string& text)
     return out.getMemoryBlock();
 }
 
+double threadCpuMilliseconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+}
+
+// The processor time a load takes on this thread: what the loader does, which a busy machine's
+// other work does not add to (a wall clock would count the time the thread waited for a core).
 double millisecondsToLoad (MorvaneAudioProcessor& processor, const juce::MemoryBlock& blob)
 {
-    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto start = threadCpuMilliseconds();
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
-    return juce::Time::getMillisecondCounterHiRes() - start;
+    return threadCpuMilliseconds() - start;
 }
 } // namespace
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace morvane::test
@@ -44,6 +47,32 @@ struct ParameterLog : juce::AudioProcessorParameter::Listener
 private:
     juce::AudioProcessor& target;
 };
+
+// Runs the message loop until `done` holds. The machine may be as busy as it likes: the deadline
+// only ends a test that would otherwise hang.
+inline ::testing::AssertionResult dispatchUntil (const std::function<bool()>& done, int deadlineMs = 30000)
+{
+    const auto start = juce::Time::getMillisecondCounter();
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() - start > (juce::uint32) deadlineMs)
+            return ::testing::AssertionFailure() << "still waiting after " << deadlineMs << " ms";
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Runs the message loop until every message posted so far has been handled, then again for the
+// messages those posted, `rounds` deep (a click posts one, the modal state it ends another).
+inline void dispatchPosted (int rounds = 3)
+{
+    for (int round = 0; round < rounds; ++round)
+    {
+        const auto handled = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([handled] { handled->store (true); });
+        EXPECT_TRUE (dispatchUntil ([&] { return handled->load(); }));
+    }
+}
 
 // A program's exit code and everything it printed.
 struct ProgramRun

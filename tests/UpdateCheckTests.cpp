@@ -10,6 +10,7 @@
 
 namespace
 {
+using morvane::test::LoopbackCertificate;
 using morvane::test::LoopbackEndpoint;
 using morvane::test::ScopedEnvironment;
 using namespace std::chrono_literals;
@@ -35,11 +36,17 @@ bool waitUntil (const std::function<bool()>& done)
     return true;
 }
 
+// The loopback endpoints' certificate, which a check is told to trust as it trusts the system's.
+juce::File loopbackTrust()
+{
+    return juce::File (LoopbackCertificate::get().certificateFile());
+}
+
 bool finishedCheck (const std::string& url, bool flagBefore)
 {
     const auto flag = std::make_shared<std::atomic<bool>> (flagBefore);
     UpdateChecker checker;
-    checker.start (flag, url);
+    checker.start (flag, url, loopbackTrust());
     EXPECT_TRUE (waitUntil ([&] { return flag.use_count() == 1; })) << "the check never finished";
     return flag->load();
 }
@@ -108,7 +115,7 @@ TEST (UpdateCheck, UnreachableEndpointLeavesTheFlagAlone)
 {
     for (const bool flagBefore : { false, true })
     {
-        const auto url = "http://127.0.0.1:" + std::to_string (LoopbackEndpoint::closedPort()) + checkTarget;
+        const auto url = "https://127.0.0.1:" + std::to_string (LoopbackEndpoint::closedPort()) + checkTarget;
         EXPECT_EQ (finishedCheck (url, flagBefore), flagBefore);
     }
 }
@@ -120,7 +127,7 @@ TEST (UpdateCheck, OwnerMayLeaveWhileTheReplyIsPending)
     const std::weak_ptr<std::atomic<bool>> worker = flag;
 
     UpdateChecker checker;
-    checker.start (flag, slowEndpoint.url (checkTarget));
+    checker.start (flag, slowEndpoint.url (checkTarget), loopbackTrust());
     ASSERT_TRUE (slowEndpoint.waitForRequests (1, timeout));
 
     flag.reset(); // the window closes without waiting for the network
@@ -128,6 +135,37 @@ TEST (UpdateCheck, OwnerMayLeaveWhileTheReplyIsPending)
 
     slowEndpoint.release();
     EXPECT_TRUE (waitUntil ([&] { return worker.expired(); })) << "the late answer went nowhere and the worker ended";
+}
+
+// The check speaks HTTPS and nothing else: a request or a redirect that names another scheme goes
+// nowhere (libcurl would log in to an FTP server anonymously, wherever the redirect points), and
+// leaves the flag as it was; a redirect to another HTTPS address is followed.
+TEST (UpdateCheck, OnlyHttpsIsAskedOrFollowed)
+{
+    auto elsewhere = LoopbackEndpoint::plain ([] (const std::string&) { return LoopbackEndpoint::statusReply (202); });
+    LoopbackEndpoint secureElsewhere ([] (const std::string&) { return LoopbackEndpoint::statusReply (202); });
+    struct Case
+    {
+        const char* what;
+        std::string redirectTo; // empty: the check asks `elsewhere` directly, over plain HTTP
+        bool flagAfter;
+    };
+    const Case cases[] = {
+        { "plain HTTP asked", {}, false },
+        { "redirect to plain HTTP", elsewhere.url (checkTarget, "http"), false },
+        { "redirect to FTP", elsewhere.url ("/pub/update", "ftp"), false },
+        { "redirect to another HTTPS host", secureElsewhere.url (checkTarget), true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        LoopbackEndpoint redirecting ([&] (const std::string&)
+                                      { return LoopbackEndpoint::redirectReply (c.redirectTo); });
+        const auto url = c.redirectTo.empty() ? elsewhere.url (checkTarget) : redirecting.url (movedTarget);
+        EXPECT_EQ (finishedCheck (url, false), c.flagAfter);
+        EXPECT_EQ (elsewhere.acceptedConnections(), 0u) << "nothing but HTTPS was reached";
+    }
+    EXPECT_EQ (secureElsewhere.receivedRequestLines().size(), 1u);
 }
 
 // Each server accepts the check's connection and then keeps the checker waiting: silent, trickling
@@ -170,7 +208,7 @@ TEST (UpdateCheck, ProcessorGoesAtOnceWhileItsCheckIsStalled)
         auto flag = std::make_shared<std::atomic<bool>> (false);
 
         auto processor = std::make_unique<MorvaneAudioProcessor>();
-        processor->updateChecks.start (flag, endpoint.url (checkTarget));
+        processor->updateChecks.start (flag, endpoint.url (checkTarget), loopbackTrust());
         ASSERT_TRUE (endpoint.waitForRequests (1, timeout));
         std::this_thread::sleep_for (300ms); // the trickle is under way
 
@@ -196,7 +234,7 @@ TEST (UpdateCheck, ProcessorGoesAtOnceWhileItsCheckIsStalled)
 // check honours like any program on the machine.
 TEST (UpdateCheck, MakersHostIsAskedThroughTheProxyTheEnvironmentNames)
 {
-    LoopbackEndpoint proxy ([] (const std::string&) { return LoopbackEndpoint::statusReply (403); });
+    auto proxy = LoopbackEndpoint::plain ([] (const std::string&) { return LoopbackEndpoint::statusReply (403); });
     const ScopedEnvironment environment ({ { "https_proxy", proxy.url ("") }, { "HTTPS_PROXY", proxy.url ("") } });
 
     EXPECT_FALSE (finishedCheck (updateCheckUrl().toStdString(), false));

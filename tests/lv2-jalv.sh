@@ -18,7 +18,9 @@ done
 work=$(mktemp -d)
 server=morvane-test-$$
 jack_pid=
+jalv_pid=
 cleanup() {
+  [ -n "$jalv_pid" ] && kill "$jalv_pid" 2>/dev/null || true
   [ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -29,14 +31,24 @@ jackd --no-realtime -n "$server" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&
 jack_pid=$!
 # jack_wait comes with the server; without it, give the server a moment.
 if command -v jack_wait >/dev/null 2>&1; then
-  jack_wait --wait --timeout 10 >/dev/null 2>&1 || true
+  jack_wait --wait --timeout 60 >/dev/null 2>&1 || true
 else
   sleep 2
 fi
 
-# The generic controls: jalv's own window, which learns the values only from the answers.
-LV2_PATH=$(dirname "$bundle"):/usr/lib/lv2 LC_ALL=C timeout -s INT 6 jalv.gtk3 --generic-ui --dump "$uri" \
-  >"$work/jalv.log" 2>&1 || true
+# The generic controls: jalv's own window, which learns the values only from the answers. The
+# test waits for the five answers themselves, however long a busy machine takes to start jalv; the
+# minute only ends a run that would hang.
+# jalv's output is line-buffered so that the answers show as they come.
+LV2_PATH=$(dirname "$bundle"):/usr/lib/lv2 LC_ALL=C stdbuf -oL jalv.gtk3 --generic-ui --dump "$uri" >"$work/jalv.log" 2>&1 &
+jalv_pid=$!
+deadline=$(($(date +%s) + 60))
+while [ "$(grep -cE 'patch:value' "$work/jalv.log")" -lt 5 ] && kill -0 "$jalv_pid" 2>/dev/null \
+  && [ "$(date +%s)" -lt "$deadline" ]; do
+  sleep 0.1
+done
+kill -INT "$jalv_pid" 2>/dev/null || true
+wait "$jalv_pid" 2>/dev/null || true
 
 answers=$(grep -E "patch:(property|value)" "$work/jalv.log" | tr -d '\t' | paste -d ' ' - -)
 expected="patch:property <$uri:mvEnable> ; patch:value \"1.0\"^^xsd:float .

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <vector>
@@ -20,9 +21,13 @@ constexpr int defaultWaitMs = 3000; // the opening animation is 32 paints of the
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int aboutDialogWaitMs = 1000;
-constexpr int clickWaitMs = 300;
+// Steps wait for what they look for, however busy the machine; this only ends a run that would hang.
+constexpr int stepDeadlineMs = 60000;
+constexpr int pollMs = 20;
+// While the opening animation plays, its overlay takes every click; one that changed nothing is repeated.
+constexpr int clickRepeatMs = 500;
 constexpr auto usageText = "usage: morvane-host snapshot BUNDLE --out FILE.png [--set NAME=VALUE]... [--wait MS] "
-                           "[--note PITCH] [--scale S] [--click X,Y]... [--about]";
+                           "[--note PITCH] [--scale S] [--click X,Y | --await FILE.png]... [--about]";
 constexpr double maxScale = 4.0;
 // The logo's centre in the window: a click there opens the about box (or the update question).
 const juce::Point<int> logoCentre = WindowLayout::logoBounds().getCentre();
@@ -37,15 +42,22 @@ DisplayPtr openDisplay()
     return display;
 }
 
+// One step after the wait, in the order given: a click in window units, or a picture to wait for.
+struct Step
+{
+    std::optional<juce::Point<int>> click;
+    juce::File awaited;
+};
+
 struct SnapshotOptions
 {
     juce::String bundle;
     juce::File output;
     juce::StringArray settings;
-    int waitMs = defaultWaitMs;
+    std::optional<int> waitMs;
     int notePitch = -1;
     float scale = 1.0f;
-    std::vector<juce::Point<int>> clicks; // in window units
+    std::vector<Step> steps;
     bool about = false;
 };
 
@@ -94,7 +106,10 @@ SnapshotOptions parseOptions (const juce::StringArray& args)
         else if (arg == "--scale" && hasValue && parseScale (args[i + 1]).has_value())
             options.scale = *parseScale (args[++i]);
         else if (arg == "--click" && hasValue && parseClick (args[i + 1]).has_value())
-            options.clicks.push_back (*parseClick (args[++i]));
+            options.steps.push_back ({ parseClick (args[++i]), {} });
+        else if (arg == "--await" && hasValue)
+            options.steps.push_back (
+                { std::nullopt, juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]) });
         else if (arg == "--about")
             options.about = true;
         else if (options.bundle.isEmpty() && ! arg.startsWith ("--"))
@@ -104,6 +119,9 @@ SnapshotOptions parseOptions (const juce::StringArray& args)
     }
     if (options.bundle.isEmpty() || options.output == juce::File())
         throw UsageError (usageText);
+    // Steps wait for what they need themselves; a bare snapshot waits out the opening animation.
+    if (! options.waitMs.has_value())
+        options.waitMs = options.steps.empty() ? defaultWaitMs : 0;
     return options;
 }
 
@@ -139,6 +157,71 @@ void clickAt (juce::Point<int> screenPosition)
     XFlush (display.get());
 }
 
+void dispatchFor (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+bool pastDeadline (juce::uint32 start)
+{
+    return juce::Time::getMillisecondCounter() - start > (juce::uint32) stepDeadlineMs;
+}
+
+std::vector<float> parameterValues (juce::AudioPluginInstance& plugin)
+{
+    std::vector<float> values;
+    for (auto* parameter : plugin.getParameters())
+        values.push_back (parameter->getValue());
+    return values;
+}
+
+// A click counts once the plug-in has acted on it by changing a parameter.
+void clickUntilTaken (juce::AudioPluginInstance& plugin, const std::function<void()>& click)
+{
+    const auto before = parameterValues (plugin);
+    const auto start = juce::Time::getMillisecondCounter();
+    while (! pastDeadline (start))
+    {
+        click();
+        const auto clicked = juce::Time::getMillisecondCounter();
+        while (juce::Time::getMillisecondCounter() - clicked < (juce::uint32) clickRepeatMs)
+        {
+            dispatchFor (pollMs);
+            if (parameterValues (plugin) != before)
+                return;
+        }
+    }
+    throw UsageError ("the plug-in changed no parameter after the clicks of a minute");
+}
+
+void writePng (const juce::Image& image, const juce::File& file);
+
+// Waits until the window shows every opaque pixel of the picture in `file`; on a time-out the last
+// capture is written to `output` to show what the window showed instead.
+template <typename Capture>
+juce::Image awaitPicture (const juce::File& file, Capture capture, const juce::File& output)
+{
+    const auto expected = juce::ImageFileFormat::loadFrom (file);
+    if (! expected.isValid())
+        throw UsageError ("cannot read the picture " + file.getFullPathName());
+    const auto start = juce::Time::getMillisecondCounter();
+    for (;;)
+    {
+        auto shown = capture();
+        const auto difference = tools::firstDifference (shown, expected);
+        if (! difference.has_value())
+            return shown;
+        if (pastDeadline (start))
+        {
+            if (shown.isValid())
+                writePng (shown, output);
+            throw UsageError ("the window did not show " + file.getFileName() + " within a minute; first difference at "
+                              + juce::String (difference->x) + ", " + juce::String (difference->y));
+        }
+        dispatchFor (pollMs);
+    }
+}
+
 // The screen, cropped to what is drawn on it: the window and any dialog it opened.
 juce::Image readScreenContent()
 {
@@ -163,7 +246,7 @@ juce::Image settle (Capture capture)
     auto previous = capture();
     for (int round = 0; round < maxRounds; ++round)
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (intervalMs);
+        dispatchFor (intervalMs);
         auto current = capture();
         if (tools::samePixels (previous, current))
             return current;
@@ -198,27 +281,35 @@ int runSnapshot (const juce::StringArray& args)
     auto editor = openEditorWindow (plugin, options.scale);
     const auto capture = [&]
     {
+        // Invalid until the server shows the window; the steps and the settling wait for it.
         return options.about ? readScreenContent()
-                             : readWindowPixels ((unsigned long) editor->getPeer()->getNativeHandle());
+                             : tools::windowPixels ((unsigned long) editor->getPeer()->getNativeHandle());
     };
 
     // Positions in window units land where the scaled view shows them.
     const auto clickInWindow = [&] (juce::Point<int> position)
     { clickAt (editor->getScreenPosition() + (position.toFloat() * options.scale).roundToInt()); };
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (options.waitMs);
-    for (const auto position : options.clicks)
+    dispatchFor (*options.waitMs);
+    std::optional<juce::Image> awaited;
+    for (const auto& step : options.steps)
     {
-        clickInWindow (position);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (clickWaitMs);
+        awaited.reset();
+        if (step.click.has_value())
+            clickUntilTaken (plugin, [&] { clickInWindow (*step.click); });
+        else
+            awaited = awaitPicture (step.awaited, capture, options.output);
     }
     if (options.about)
     {
         settle (capture);
         clickInWindow (logoCentre);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (aboutDialogWaitMs);
+        dispatchFor (aboutDialogWaitMs);
+        awaited.reset();
     }
-    const auto image = settle (capture);
+    const auto image = awaited.has_value() ? *awaited : settle (capture);
+    if (! image.isValid())
+        throw UsageError ("the window was never shown");
     writePng (image, options.output);
     std::cout << (options.about ? "screen " : "snapshot ") << image.getWidth() << " x " << image.getHeight() << ": "
               << options.output.getFullPathName() << '\n';

@@ -23,13 +23,18 @@ commands:
   state BUNDLE --load FILE         process a second of audio, restore a saved state into the fresh
                                    instance and print every parameter
   snapshot BUNDLE --out FILE.png [--set NAME=VALUE]... [--wait MS] [--note PITCH] [--scale S]
-           [--click X,Y]... [--about]
+           [--click X,Y | --await PICTURE.png]... [--about]
                                    open the plug-in's editor in an X window (DISPLAY must be set),
                                    run the message loop for MS milliseconds (default 3000, enough
-                                   for the opening animation) and save the window as a PNG;
+                                   for the opening animation on an idle machine; 0 when steps are
+                                   given) and save the window as a PNG;
                                    --scale asks the plug-in's view for a content scale (above 0, at
                                    most 4) as a host does for a high-density screen;
-                                   --click clicks at X,Y in window units once the wait is over;
+                                   then, in the order given, --click clicks at X,Y in window units
+                                   (again every 500 ms until the plug-in changes a parameter: the
+                                   opening animation takes clicks while it plays) and --await waits
+                                   until the window shows every opaque pixel of PICTURE.png (the
+                                   snapshot is then that picture); each step fails after a minute;
                                    --about clicks the logo first and saves the whole screen content,
                                    dialog included
   idle BUNDLE [--seconds N] [--playing] [--closed]

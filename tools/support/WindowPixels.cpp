@@ -11,7 +11,9 @@ juce::Image windowPixels (unsigned long window)
 {
     const std::unique_ptr<Display, decltype (&XCloseDisplay)> display (XOpenDisplay (nullptr), &XCloseDisplay);
     XWindowAttributes attributes;
-    if (display == nullptr || XGetWindowAttributes (display.get(), (Window) window, &attributes) == 0)
+    // The server has no pixels for a window that is not mapped yet (asking would be an X error).
+    if (display == nullptr || XGetWindowAttributes (display.get(), (Window) window, &attributes) == 0
+        || attributes.map_state != IsViewable)
         return {};
 
     const auto destroy = [] (XImage* image) { XDestroyImage (image); };
@@ -33,6 +35,20 @@ juce::Image windowPixels (unsigned long window)
                                             (juce::uint8) (pixel & shown->blue_mask)));
         }
     return image;
+}
+
+std::optional<juce::Point<int>> firstDifference (const juce::Image& shown, const juce::Image& expected)
+{
+    if (! shown.isValid() || shown.getBounds() != expected.getBounds())
+        return juce::Point<int>();
+    for (int y = 0; y < expected.getHeight(); ++y)
+        for (int x = 0; x < expected.getWidth(); ++x)
+        {
+            const auto wanted = expected.getPixelAt (x, y);
+            if (wanted.isOpaque() && shown.getPixelAt (x, y).withAlpha (1.0f) != wanted)
+                return juce::Point<int> (x, y);
+        }
+    return std::nullopt;
 }
 
 bool samePixels (const juce::Image& a, const juce::Image& b)
