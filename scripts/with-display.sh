@@ -8,18 +8,20 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 xvfb_pid=
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+ready=$(mktemp -d)
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$ready"
+}
 trap cleanup EXIT
 
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1920x1440x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-  kill -0 "$xvfb_pid" 2>/dev/null || { xvfb_pid=; continue; } # lost a race for this number
-  export DISPLAY=":$n"
-  break
-done
-[ -n "${DISPLAY:-}" ] || { echo "no free X display number for Xvfb" >&2; exit 1; }
+# Xvfb picks a free display number itself and writes it once it accepts connections, so commands
+# started side by side never share (or race for) a server, however slowly the machine starts one.
+mkfifo "$ready/display"
+Xvfb -displayfd 3 -screen 0 1920x1440x24 -nolisten tcp 3>"$ready/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+read -r number <"$ready/display" || true
+[ -n "${number:-}" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$number"
 
 "$@"
