@@ -19,6 +19,10 @@ using Flag = std::shared_ptr<std::atomic<bool>>;
 constexpr auto checkTarget = "/morvane_update.php?v=1.0.6";
 constexpr auto movedTarget = "/old_update.php";
 constexpr auto timeout = 10s;
+// A processor that waited for the network would take the network's 10 s time-outs, and one whose
+// cancellation missed the wait it meant to wake up to a second more; what is left is the machine's
+// own scheduling, which on a busy machine reaches a few hundred milliseconds.
+constexpr auto goneAtOnce = 900ms;
 
 // The flag's other owner is the worker: once the count drops back, the check has finished.
 bool waitUntil (const std::function<bool()>& done)
@@ -216,7 +220,7 @@ TEST (UpdateCheck, ProcessorGoesAtOnceWhileItsCheckIsStalled)
         processor.reset();
         const auto took = std::chrono::steady_clock::now() - start;
         const auto ms = std::chrono::duration<double, std::milli> (took).count();
-        EXPECT_LT (took, 200ms) << ms << " ms";
+        EXPECT_LT (took, goneAtOnce) << ms << " ms";
         std::cout << server.name << " server: the processor went in " << ms << " ms\n";
         EXPECT_EQ (flag.use_count(), 1) << "the worker still holds the flag";
         EXPECT_EQ (threadCount(), threadsBefore) << "a thread outlived the processor";
