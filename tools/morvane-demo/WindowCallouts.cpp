@@ -14,12 +14,38 @@ constexpr float badgeRadius = 15.0f;
 const juce::Colour paper (0xfffbfaf7);
 const juce::Colour marker (0xffe0762b);
 
+// Where a number sits: beside the area's top, inside its top-left corner, or under it.
+enum class Place
+{
+    left,
+    right,
+    inside,
+    below
+};
+
 struct Callout
 {
     int number;
     juce::Rectangle<int> area;
-    bool labelLeft; // the number sits left of the area, else right
+    Place place;
 };
+
+juce::Point<float> badgeCentre (juce::Rectangle<float> area, Place place)
+{
+    constexpr float gap = 6.0f;
+    switch (place)
+    {
+    case Place::left:
+        return { area.getX() - badgeRadius - gap, area.getY() + badgeRadius };
+    case Place::right:
+        return { area.getRight() + badgeRadius + gap, area.getY() + badgeRadius };
+    case Place::inside:
+        return { area.getX() + badgeRadius + gap, area.getY() + badgeRadius + gap };
+    case Place::below:
+        return { area.getCentreX(), area.getBottom() + badgeRadius + gap };
+    }
+    return area.getCentre();
+}
 
 juce::Rectangle<int> unionOf (juce::Rectangle<int> a, juce::Rectangle<int> b)
 {
@@ -36,15 +62,15 @@ std::vector<Callout> callouts()
     const auto screen = imageBounds (ImageCatalogue::Role::levelDial, dialOrigin)
                             .getUnion (imageBounds (ImageCatalogue::Role::levelLamp, levelLampOrigin))
                             .getUnion (imageBounds (ImageCatalogue::Role::hpfLamp, hpfLampOrigin));
-    return { { 1, enableSwitchBounds(), true },
-             { 2, sliderBounds (levelColumn), true },
-             { 3, sliderBounds (driveColumn), true },
-             { 4, sliderBounds (hpfColumn), true },
-             { 5, readouts, true },
-             { 6, keyRow, true },
-             { 7, screen, false },
-             { 8, logoBounds(), false },
-             { 9, notificationBounds(), false } };
+    return { { 1, enableSwitchBounds(), Place::left },
+             { 2, sliderBounds (levelColumn), Place::inside },
+             { 3, sliderBounds (driveColumn), Place::inside },
+             { 4, sliderBounds (hpfColumn), Place::inside },
+             { 5, readouts, Place::left },
+             { 6, keyRow, Place::left },
+             { 7, screen, Place::right },
+             { 8, logoBounds(), Place::left },
+             { 9, notificationBounds(), Place::below } };
 }
 } // namespace
 
@@ -63,11 +89,8 @@ juce::Image drawCallouts (const juce::Image& window)
         const auto area = callout.area.translated (margin, margin).toFloat();
         g.setColour (marker);
         g.drawRoundedRectangle (area.expanded (2.0f), 4.0f, 2.5f);
-        const float x = callout.labelLeft ? area.getX() - badgeRadius - 6.0f : area.getRight() + badgeRadius + 6.0f;
-        const auto centre =
-            juce::Point<float> (juce::jlimit (badgeRadius + 2.0f, (float) picture.getWidth() - badgeRadius - 2.0f, x),
-                                juce::jmax (badgeRadius + 2.0f, area.getY() + badgeRadius));
-        const auto badge = juce::Rectangle<float> (2.0f * badgeRadius, 2.0f * badgeRadius).withCentre (centre);
+        const auto badge = juce::Rectangle<float> (2.0f * badgeRadius, 2.0f * badgeRadius)
+                               .withCentre (badgeCentre (area, callout.place));
         g.fillEllipse (badge);
         g.setColour (juce::Colours::white);
         g.drawText (juce::String (callout.number), badge, juce::Justification::centred);
