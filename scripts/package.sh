@@ -53,8 +53,9 @@ docs_into() {
 }
 
 echo "== Debian package"
-deb_root=$work/deb/morvane
-dbg_root=$work/deb/morvane-dbgsym
+# The folders dpkg-shlibdeps and dpkg-gencontrol expect: debian/PACKAGE beside debian/control.
+deb_root=$work/debian/morvane
+dbg_root=$work/debian/morvane-dbgsym
 doc=$deb_root/usr/share/doc/morvane
 mkdir -p "$deb_root/usr/lib/vst3" "$deb_root/usr/lib/lv2" "$deb_root/usr/share/vst3/presets/$maker/Morvane" "$doc" \
   "$dbg_root/usr/lib/debug/.build-id" "$dbg_root/usr/share/doc"
@@ -64,27 +65,25 @@ docs_into "$doc"
 cp packaging/debian/copyright "$doc/"
 gzip -9n <packaging/debian/changelog >"$doc/changelog.Debian.gz"
 ln -s morvane "$dbg_root/usr/share/doc/morvane-dbgsym"
-find "$work/deb" -type d -exec chmod 0755 {} +
-find "$work/deb" -type f -exec chmod 0644 {} +
+find "$deb_root" "$dbg_root" -type d -exec chmod 0755 {} +
+find "$deb_root" "$dbg_root" -type f -exec chmod 0644 {} +
 
-# dpkg-shlibdeps and dpkg-gencontrol read debian/ in the directory they run in.
-mkdir -p "$work/debian"
 cp packaging/debian/control packaging/debian/changelog "$work/debian/"
 (
   cd "$work"
-  dpkg-shlibdeps -Tdebian/morvane.substvars $(find deb/morvane -name '*.so' | sort)
-  build_ids=$(find deb/morvane-dbgsym -name '*.debug' | sed 's|.*/\(..\)/\(.*\)\.debug$|\1\2|' | sort | tr '\n' ' ')
+  dpkg-shlibdeps -Tdebian/morvane.substvars $(find debian/morvane -name '*.so' | sort)
+  build_ids=$(find debian/morvane-dbgsym -name '*.debug' | sed 's|.*/\(..\)/\(.*\)\.debug$|\1\2|' | sort | tr '\n' ' ')
   for package in morvane morvane-dbgsym; do
-    mkdir -p "deb/$package/DEBIAN"
-    (cd "deb/$package" && find . -path ./DEBIAN -prune -o -type f -printf '%P\0' | sort -z | xargs -0 md5sum >DEBIAN/md5sums)
+    mkdir -p "debian/$package/DEBIAN"
+    (cd "debian/$package" && find . -path ./DEBIAN -prune -o -type f -printf '%P\0' | sort -z | xargs -0 md5sum >DEBIAN/md5sums)
   done
-  dpkg-gencontrol -pmorvane -Tdebian/morvane.substvars -Pdeb/morvane -fdebian/files
-  dpkg-gencontrol -pmorvane-dbgsym -Pdeb/morvane-dbgsym -fdebian/files \
-    -DBuild-Ids="${build_ids% }" -DAuto-Built-Package=debug-symbols -DPackage-Type=deb
+  dpkg-gencontrol -pmorvane -Tdebian/morvane.substvars -Pdebian/morvane -fdebian/files
+  dpkg-gencontrol -pmorvane-dbgsym -Pdebian/morvane-dbgsym -fdebian/files \
+    -DBuild-Ids="${build_ids% }" -DAuto-Built-Package=debug-symbols
 )
 for package in morvane morvane-dbgsym; do
-  chmod 0644 "$work/deb/$package/DEBIAN/"*
-  dpkg-deb --root-owner-group -Zxz --build "$work/deb/$package" "$out/${package}_${full_version}_amd64.deb" >/dev/null
+  chmod 0644 "$work/debian/$package/DEBIAN/"*
+  dpkg-deb --root-owner-group -Zxz --build "$work/debian/$package" "$out/${package}_${full_version}_amd64.deb" >/dev/null
 done
 
 echo "== tarball"

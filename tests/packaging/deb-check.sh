@@ -85,9 +85,11 @@ if command -v jalv.gtk3 >/dev/null 2>&1 && command -v jackd >/dev/null 2>&1; the
     done
     kill -INT "$jalv_pid" 2>/dev/null || true
     wait "$jalv_pid" 2>/dev/null || true
-    # The values the plug-in reports after the preset, in parameter order, to three decimals.
-    got=$(grep -o 'patch:value "[^"]*"' "$work/jalv.log" | head -5 | sed 's/.*"\(.*\)"/\1/' |
-      awk '{ printf "%s%.3f", (NR > 1 ? " " : ""), $1 }')
+    # The last value the plug-in reported for each parameter, in parameter order, to three decimals.
+    got=$(grep -E "patch:(property|value)" "$work/jalv.log" | tr -d '\t' | paste -d ' ' - - |
+      sed -n 's/.*:\(mv[A-Za-z]*\)> ; patch:value "\([^"]*\)".*/\1 \2/p' |
+      awk '{ last[$1] = $2 } END { n = split("mvEnable mvLevel mvDrive mvHPF mvKey", ids, " ");
+             for (i = 1; i <= n; i++) printf "%s%.3f", (i > 1 ? " " : ""), last[ids[i]] }')
     check "jalv --preset $name: $got" test "$got" = "$enable $level $drive $hpf $key"
   done <"$table"
   kill "$jack_pid" 2>/dev/null || true
@@ -100,7 +102,8 @@ echo "== Ardour 7"
 if [ -x "$ardour_lib/ardour-vst3-scanner" ] && command -v ardour7-lua >/dev/null 2>&1; then
   LD_LIBRARY_PATH=$ardour_lib "$ardour_lib/ardour-vst3-scanner" --force /usr/lib/vst3/Morvane.vst3 >"$work/scan.log" 2>&1 || true
   check "ardour-vst3-scanner finds Morvane in /usr/lib/vst3" grep -q "Morvane" "$work/scan.log"
-  ardour7-lua "$here/ardour-presets.lua" "$work" "$table" >"$work/ardour.log" 2>&1 || true
+  # A minute and a half is far beyond a normal run; it only ends a tool that hangs.
+  timeout 90 ardour7-lua "$here/ardour-presets.lua" "$work" "$table" >"$work/ardour.log" 2>&1 || true
   grep -E '^(ok|FAIL)' "$work/ardour.log" || true
   check "Ardour lists and loads the presets" grep -q '^ardour: all checks passed' "$work/ardour.log"
 else
