@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # ./run validate [--seed N]: the validator's full run over the built bundle (a few minutes; the
-# window part under a private Xvfb if there is no display), then the Ardour session test. Both
-# always run; the command fails if either did.
+# window part under a private Xvfb if there is no display), the Ardour session test, then the
+# Debian package installed on this machine (root), found with its presets and removed again. All
+# always run; the command fails if any did.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,5 +17,11 @@ sh tests/ardour/ardour-session-test.sh "$bundle"
 ardour=$?
 
 echo
-echo "validator: $([ $validator -eq 0 ] && echo passed || echo FAILED), Ardour session: $([ $ardour -eq 0 ] && echo passed || echo FAILED)"
-[ $validator -eq 0 ] && [ $ardour -eq 0 ]
+echo "== The Debian package on this machine"
+"$build_dir/tools/morvane-presets/morvane-presets" list >"$build_dir/package/presets.tsv"
+scripts/with-display.sh sh tests/packaging/deb-check.sh "$build_dir/package" "$build_dir/package/presets.tsv"
+package=$?
+
+echo
+echo "validator: $([ $validator -eq 0 ] && echo passed || echo FAILED), Ardour session: $([ $ardour -eq 0 ] && echo passed || echo FAILED), package: $([ $package -eq 0 ] && echo passed || echo FAILED)"
+[ $validator -eq 0 ] && [ $ardour -eq 0 ] && [ $package -eq 0 ]

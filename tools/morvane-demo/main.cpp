@@ -1,67 +1,46 @@
 // morvane-demo synth OUT.wav [SECONDS]  kick drum and bass line in E, 48 kHz stereo (4 bars unless
 //                                       a length is given)
+// morvane-demo material NAME OUT.wav    4 bars of groove, kick, 808, bass or mix (DemoMaterial.h)
 // morvane-demo compare IN.wav OUT.wav   the level below 100 Hz before and after
+// morvane-demo callouts WINDOW.png OUT.png
+//                                       the window snapshot with the guide's numbered call-outs
 // morvane-demo plot IN.wav OUT.wav OUT.png NOTE
 //                                       a picture of what the plug-in did, the key chosen by NOTE
 #include "DemoAudio.h"
+#include "DemoMaterial.h"
 #include "DemoPlot.h"
+#include "WindowCallouts.h"
 
 #include <iostream>
 
 namespace
 {
-constexpr double demoRate = 48000.0;
-constexpr double tempo = 120.0;
-constexpr int bars = 4;
+using morvane::demo::materialRate;
 constexpr double lowBandHz = 100.0;
 constexpr double twoPi = juce::MathConstants<double>::twoPi;
-
-// E1 root with a simple walk, one note per beat.
-constexpr double bassLine[] = { 41.20, 41.20, 49.00, 55.00, 41.20, 41.20, 61.74, 55.00 };
-
-double kick (double t)
-{
-    if (t < 0.0 || t > 0.4)
-        return 0.0;
-    // The pitch falls from 170 Hz to 50 Hz: the integral of that sweep gives the phase.
-    const double phase = twoPi * (50.0 * t + 120.0 / 30.0 * (1.0 - std::exp (-t * 30.0)));
-    return 0.9 * std::exp (-t * 9.0) * std::sin (phase);
-}
-
-double bass (double t, double beatSeconds)
-{
-    const int beat = (int) (t / beatSeconds);
-    const double inBeat = t - beat * beatSeconds;
-    const double f = bassLine[(size_t) beat % std::size (bassLine)] * 2.0; // played an octave up
-    const double envelope = std::min (1.0, inBeat * 200.0) * std::exp (-inBeat * 2.5);
-    return 0.3 * envelope * (std::sin (twoPi * f * t) + 0.3 * std::sin (twoPi * 2.0 * f * t));
-}
 
 void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
 {
     constexpr int demoBits = 24;
-    if (! morvane::tools::writeWav (file, audio, demoRate, demoBits))
+    if (! morvane::tools::writeWav (file, audio, materialRate, demoBits))
         throw std::runtime_error ("cannot write " + file.getFullPathName().toStdString());
 }
 
-constexpr double beatSeconds = 60.0 / tempo;
-constexpr double demoSeconds = bars * 4 * beatSeconds;
-
 int synth (const juce::File& out, double seconds)
 {
-    const int numSamples = (int) (seconds * demoRate);
-    juce::AudioBuffer<float> audio (2, numSamples);
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const double t = i / demoRate;
-        const double k = kick (std::fmod (t, beatSeconds));
-        const double b = bass (t, beatSeconds);
-        audio.setSample (0, i, (float) (k + b));
-        audio.setSample (1, i, (float) (k + 0.9 * b));
-    }
-    writeWav (out, audio);
-    std::cout << "demo input: " << out.getFullPathName() << " (" << seconds << " s at " << tempo
+    writeWav (out, morvane::demo::synthesise (morvane::demo::Material::groove, seconds));
+    std::cout << "demo input: " << out.getFullPathName() << " (" << seconds << " s at " << morvane::demo::materialTempo
               << " bpm, 48 kHz stereo, kick and a bass line in E)\n";
+    return 0;
+}
+
+int material (const juce::String& name, const juce::File& out)
+{
+    const auto material = morvane::demo::materialNamed (name);
+    if (! material.has_value())
+        throw std::runtime_error ("no material named " + name.toStdString() + " (groove, kick, 808, bass, mix)");
+    writeWav (out, morvane::demo::synthesise (*material, morvane::demo::materialSeconds));
+    std::cout << name << ": " << out.getFullPathName() << '\n';
     return 0;
 }
 
@@ -123,6 +102,16 @@ int compare (const juce::File& in, const juce::File& out)
               << juce::String (levelAfter - levelBefore, 1) << " dB)\n";
     return 0;
 }
+int callouts (const juce::File& windowPng, const juce::File& png)
+{
+    const auto window = juce::ImageFileFormat::loadFrom (windowPng);
+    if (! window.isValid())
+        throw std::runtime_error ("cannot read " + windowPng.getFullPathName().toStdString());
+    morvane::demo::writePng (morvane::demo::drawCallouts (window), png);
+    std::cout << "picture: " << png.getFullPathName() << '\n';
+    return 0;
+}
+
 int plot (const juce::File& in, const juce::File& out, const juce::File& png, int keyNote)
 {
     morvane::demo::writePng (morvane::demo::plotRender (in, out, keyNote), png);
@@ -137,9 +126,13 @@ int main (int argc, char* argv[])
     auto file = [&] (int i) { return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[i])); };
     try
     {
-        const double seconds = argc == 4 ? juce::String (argv[3]).getDoubleValue() : demoSeconds;
+        const double seconds = argc == 4 ? juce::String (argv[3]).getDoubleValue() : morvane::demo::materialSeconds;
         if (command == "synth" && (argc == 3 || argc == 4) && seconds > 0.0)
             return synth (file (2), seconds);
+        if (command == "material" && argc == 4)
+            return material (argv[2], file (3));
+        if (command == "callouts" && argc == 4)
+            return callouts (file (2), file (3));
         if (command == "compare" && argc == 4)
             return compare (file (2), file (3));
         if (command == "plot" && argc == 6)
@@ -150,7 +143,8 @@ int main (int argc, char* argv[])
         std::cerr << "morvane-demo: " << e.what() << '\n';
         return 1;
     }
-    std::cerr << "usage: morvane-demo synth OUT.wav [SECONDS] | morvane-demo compare IN.wav OUT.wav\n"
+    std::cerr << "usage: morvane-demo synth OUT.wav [SECONDS] | morvane-demo material NAME OUT.wav\n"
+                 "       morvane-demo compare IN.wav OUT.wav | morvane-demo callouts WINDOW.png OUT.png\n"
                  "       morvane-demo plot IN.wav OUT.wav OUT.png NOTE\n";
     return 2;
 }

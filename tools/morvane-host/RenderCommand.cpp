@@ -1,6 +1,7 @@
 #include "HostCommon.h"
 
 #include "AudioFile.h"
+#include "Vst3Bundle.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -21,7 +22,7 @@ struct NoteEvent
 struct RenderOptions
 {
     juce::String bundle;
-    juce::File input, output;
+    juce::File input, output, preset;
     int blockSize = 512;
     juce::StringArray settings;
     std::vector<NoteEvent> notes;
@@ -68,6 +69,8 @@ RenderOptions parseOptions (const juce::StringArray& args)
             options.input = juce::File::getCurrentWorkingDirectory().getChildFile (value());
         else if (arg == "--out")
             options.output = juce::File::getCurrentWorkingDirectory().getChildFile (value());
+        else if (arg == "--preset")
+            options.preset = juce::File::getCurrentWorkingDirectory().getChildFile (value());
         else if (arg == "--block")
             options.blockSize = parseInt (value(), 1, 65536, "--block");
         else if (arg == "--set")
@@ -82,7 +85,8 @@ RenderOptions parseOptions (const juce::StringArray& args)
 
     if (options.bundle.isEmpty() || options.input == juce::File() || options.output == juce::File())
         throw UsageError (
-            "usage: morvane-host render BUNDLE --in IN.wav --out OUT.wav [--block N] [--set NAME=VALUE]... "
+            "usage: morvane-host render BUNDLE --in IN.wav --out OUT.wav [--block N] [--preset FILE.vstpreset] "
+            "[--set NAME=VALUE]... "
             "[--note PITCH@SAMPLE[:VELOCITY]]...");
     return options;
 }
@@ -106,6 +110,17 @@ void useChannelLayout (juce::AudioPluginInstance& plugin, int numChannels)
     if (! plugin.setBusesLayout (layout))
         throw UsageError ("the plug-in refuses " + set.getDescription());
 }
+// A factory preset loads as a host's preset browser loads it, before any --set.
+void loadPreset (juce::AudioPluginInstance& plugin, const juce::File& preset)
+{
+    if (preset == juce::File())
+        return;
+    juce::MemoryBlock data;
+    if (! preset.loadFileAsData (data))
+        throw UsageError ("cannot read " + preset.getFullPathName());
+    if (! tools::loadVstPresetFile (plugin, data))
+        throw UsageError ("the VST3 preset reader refused " + preset.getFullPathName());
+}
 } // namespace
 
 int runRender (const juce::StringArray& args)
@@ -117,6 +132,7 @@ int runRender (const juce::StringArray& args)
     auto& plugin = loaded.instance();
     useChannelLayout (plugin, audio.getNumChannels());
     plugin.prepareToPlay (sampleRate, options.blockSize);
+    loadPreset (plugin, options.preset);
     applySettings (plugin, options.settings);
 
     juce::AudioBuffer<float> block (audio.getNumChannels(), options.blockSize);

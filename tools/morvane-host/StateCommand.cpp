@@ -1,6 +1,9 @@
 // Saves and restores the plug-in's state exactly as a VST3 host stores it: the component's own
-// state stream, with the framework's VST2-compatible framing around the processor's blob.
+// state stream, with the framework's VST2-compatible framing around the processor's blob; or
+// loads a .vstpreset file as a host's preset browser does.
 #include "HostCommon.h"
+
+#include "Vst3Bundle.h"
 
 #include <iostream>
 
@@ -8,7 +11,6 @@ namespace morvane::host
 {
 namespace
 {
-constexpr auto componentStateTag = "IComponent";
 constexpr int blockSize = 512;
 constexpr double sampleRate = 48000.0;
 
@@ -30,27 +32,6 @@ void processSomeAudio (juce::AudioPluginInstance& plugin)
     }
 }
 
-juce::MemoryBlock componentState (juce::AudioPluginInstance& plugin)
-{
-    juce::MemoryBlock hostState;
-    plugin.getStateInformation (hostState);
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    juce::MemoryBlock state;
-    if (xml == nullptr || xml->getChildByName (componentStateTag) == nullptr
-        || ! state.fromBase64Encoding (xml->getChildByName (componentStateTag)->getAllSubText()))
-        throw UsageError ("the plug-in returned no component state");
-    return state;
-}
-
-void restoreComponentState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state)
-{
-    juce::XmlElement xml ("VST3PluginState");
-    xml.createNewChildElement (componentStateTag)->addTextElement (state.toBase64Encoding());
-    juce::MemoryBlock hostState;
-    juce::AudioProcessor::copyXmlToBinary (xml, hostState);
-    plugin.setStateInformation (hostState.getData(), (int) hostState.getSize());
-}
-
 void printParameters (juce::AudioPluginInstance& plugin)
 {
     for (auto* parameter : plugin.getParameters())
@@ -67,7 +48,7 @@ int runState (const juce::StringArray& args)
     for (int i = 0; i < args.size(); ++i)
     {
         const bool hasValue = i + 1 < args.size();
-        if ((args[i] == "--save" || args[i] == "--load") && hasValue && mode.isEmpty())
+        if ((args[i] == "--save" || args[i] == "--load" || args[i] == "--preset") && hasValue && mode.isEmpty())
         {
             mode = args[i];
             file = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
@@ -77,10 +58,12 @@ int runState (const juce::StringArray& args)
         else if (bundle.isEmpty() && ! args[i].startsWith ("--"))
             bundle = args[i];
         else
-            throw UsageError ("usage: morvane-host state BUNDLE (--save FILE [--set NAME=VALUE]... | --load FILE)");
+            throw UsageError ("usage: morvane-host state BUNDLE (--save FILE [--set NAME=VALUE]... | --load FILE | "
+                              "--preset FILE.vstpreset)");
     }
-    if (bundle.isEmpty() || mode.isEmpty() || (mode == "--load" && ! settings.isEmpty()))
-        throw UsageError ("usage: morvane-host state BUNDLE (--save FILE [--set NAME=VALUE]... | --load FILE)");
+    if (bundle.isEmpty() || mode.isEmpty() || (mode != "--save" && ! settings.isEmpty()))
+        throw UsageError ("usage: morvane-host state BUNDLE (--save FILE [--set NAME=VALUE]... | --load FILE | "
+                          "--preset FILE.vstpreset)");
 
     LoadedPlugin loaded (bundle, sampleRate, blockSize);
     auto& plugin = loaded.instance();
@@ -90,18 +73,23 @@ int runState (const juce::StringArray& args)
     {
         applySettings (plugin, settings);
         processSomeAudio (plugin);
-        const auto state = componentState (plugin);
+        const auto state = tools::componentState (plugin);
+        if (state.isEmpty())
+            throw UsageError ("the plug-in returned no component state");
         if (! file.replaceWithData (state.getData(), state.getSize()))
             throw UsageError ("cannot write " + file.getFullPathName());
         std::cout << "saved " << state.getSize() << " bytes to " << file.getFullPathName() << '\n';
     }
     else
     {
-        juce::MemoryBlock state;
-        if (! file.existsAsFile() || ! file.loadFileAsData (state))
+        juce::MemoryBlock data;
+        if (! file.existsAsFile() || ! file.loadFileAsData (data))
             throw UsageError ("cannot read " + file.getFullPathName());
         processSomeAudio (plugin);
-        restoreComponentState (plugin, state);
+        if (mode == "--load")
+            tools::restoreComponentState (plugin, data);
+        else if (! tools::loadVstPresetFile (plugin, data))
+            throw UsageError ("the VST3 preset reader refused " + file.getFullPathName());
     }
 
     printParameters (plugin);

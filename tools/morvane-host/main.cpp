@@ -12,16 +12,19 @@ constexpr auto usage = R"(usage: morvane-host COMMAND BUNDLE [options]
 
 commands:
   info BUNDLE                      plug-in, buses, parameters and the raw VST3 factory
-  render BUNDLE --in IN.wav --out OUT.wav [--block N] [--set NAME=VALUE]... [--note PITCH@SAMPLE[:VELOCITY]]...
+  render BUNDLE --in IN.wav --out OUT.wav [--block N] [--preset FILE.vstpreset] [--set NAME=VALUE]...
+         [--note PITCH@SAMPLE[:VELOCITY]]...
                                    process a mono or stereo WAV (16/24-bit or float) block by block and
-                                   write 32-bit float; --set takes a parameter name or ID and a normalised
-                                   value applied before the first block; notes go in the block holding
-                                   their sample position
+                                   write 32-bit float; --preset loads a VST3 preset file first; --set
+                                   takes a parameter name or ID and a normalised value applied before
+                                   the first block; notes go in the block holding their sample position
   state BUNDLE --save FILE [--set NAME=VALUE]...
                                    set parameters, process a second of audio and write the state
                                    exactly as a VST3 host stores it
   state BUNDLE --load FILE         process a second of audio, restore a saved state into the fresh
                                    instance and print every parameter
+  state BUNDLE --preset FILE.vstpreset
+                                   the same with a VST3 preset file, read by the SDK's preset reader
   snapshot BUNDLE --out FILE.png [--set NAME=VALUE]... [--wait MS] [--note PITCH] [--scale S]
            [--click X,Y | --await PICTURE.png]... [--about]
                                    open the plug-in's editor in an X window (DISPLAY must be set),

@@ -21,4 +21,18 @@ juce::String parameterIdOf (const juce::AudioProcessorParameter& parameter);
 
 // The parameter with this display name or host-side ID; null when there is none.
 juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, const juce::String& nameOrId);
+
+// The component's own state, the bytes IComponent::getState writes and a VST3 host stores; empty
+// when the hosting layer returned none.
+juce::MemoryBlock componentState (juce::AudioPluginInstance& plugin);
+
+// Hands the plug-in a component state, as a host does when it reopens a project.
+void restoreComponentState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state);
+
+// The instance's settings as a .vstpreset file, written by the VST3 SDK's own preset-file code
+// (the audio module class's ID, the component's state in its 'Comp' chunk); empty on failure.
+juce::MemoryBlock vstPresetFile (juce::AudioPluginInstance& plugin);
+
+// Loads a .vstpreset file through the SDK's reader, which refuses a file made for another class.
+bool loadVstPresetFile (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& file);
 } // namespace morvane::tools

@@ -1,0 +1,10 @@
+# The packages, built into a temporary folder: lintian finds no error, the tarball installs into a
+# temporary HOME where hosts find the plug-ins and every preset loads with its values, and
+# --uninstall leaves nothing (tests/packaging/package-check.sh). Installing the .deb itself needs
+# root and apt: ./run validate does that (tests/packaging/deb-check.sh).
+add_test(NAME Package.TarballAndLintian
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/packaging/package-check.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+set_tests_properties(Package.TarballAndLintian PROPERTIES
+  SKIP_RETURN_CODE 77
+  RESOURCE_LOCK x-display
+  TIMEOUT 600)

@@ -1,0 +1,60 @@
+#!/bin/sh
+# The packages without installing anything system-wide (run by ctest): scripts/package.sh builds them
+# into a temporary folder; lintian finds no error in the Debian packages; the tarball's install.sh
+# installs into a temporary HOME, where lv2ls/lv2info find the LV2 and its presets and the VST3
+# presets load through the installed VST3 bundle with their values; --uninstall leaves nothing.
+#   package-check.sh SOURCE_DIR BUILD_DIR
+# Exits 77 (skipped) when dpkg-dev or lintian is missing.
+set -eu
+source_dir=$(cd "$1" && pwd)
+build_dir=$(cd "$2" && pwd)
+uri=https://quillon-audio.com/plugins/morvane
+failures=0
+
+check() { # check DESCRIPTION COMMAND...
+  what=$1
+  shift
+  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
+}
+
+for tool in dpkg-gencontrol lintian lv2info; do
+  command -v "$tool" >/dev/null 2>&1 && continue
+  echo "$tool is not installed (scripts/setup.sh installs it)"
+  exit 77
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+MORVANE_BUILD_DIR=$build_dir "$source_dir/scripts/package.sh" "$work/out" >"$work/package.log" 2>&1 ||
+  { cat "$work/package.log"; exit 1; }
+"$build_dir/tools/morvane-presets/morvane-presets" list >"$work/table"
+
+echo "== lintian"
+lintian --no-tag-display-limit "$work"/out/*.deb >"$work/lintian.log" 2>&1 || true
+cat "$work/lintian.log"
+check "lintian reports no error" sh -c "! grep -q '^E:' '$work/lintian.log'"
+
+echo "== tarball into a temporary HOME"
+tar -xzf "$work"/out/Morvane-*-linux-x86_64.tar.gz -C "$work"
+export HOME=$work/home
+mkdir -p "$HOME"
+"$work"/Morvane-*-linux-x86_64/install.sh >/dev/null
+vst3_presets=$HOME/.vst3/presets/QUILLON-AUDIO/Morvane
+check "install.sh: the bundles in ~/.vst3 and ~/.lv2, $(ls "$vst3_presets" | grep -c vstpreset) VST3 presets" \
+  test -f "$HOME/.vst3/Morvane.vst3/Contents/x86_64-linux/Morvane.so" -a -f "$HOME/.lv2/Morvane.lv2/manifest.ttl" \
+  -a -f "$HOME/.lv2/Morvane-presets.lv2/manifest.ttl" -a "$(ls "$vst3_presets" | grep -c vstpreset)" -eq "$(grep -c . "$work/table")"
+check "lv2ls finds the plug-in in ~/.lv2" sh -c "LV2_PATH=\$HOME/.lv2 lv2ls | grep -qx '$uri'"
+LV2_PATH=$HOME/.lv2 lv2info "$uri" >"$work/lv2info" 2>&1 || true
+while IFS="$(printf '\t')" read -r stem name material note enable level drive hpf key; do
+  check "lv2info lists \"$name\"" grep -q "^[[:space:]]*$name\$" "$work/lv2info"
+  "$source_dir/scripts/with-display.sh" "$build_dir/tools/morvane-host/morvane-host" state "$HOME/.vst3/Morvane.vst3" \
+    --preset "$vst3_presets/$name.vstpreset" >"$work/state.log" 2>&1 || true
+  got=$(head -5 "$work/state.log" | awk '{ printf "%s%.3f", (NR > 1 ? " " : ""), $3 }')
+  check "$name.vstpreset loads as $got" test "$got" = "$enable $level $drive $hpf $key"
+done <"$work/table"
+
+"$work"/Morvane-*-linux-x86_64/install.sh --uninstall >/dev/null
+left=$(find "$HOME" -iname '*morvane*' -o -iname 'QUILLON-AUDIO')
+check "install.sh --uninstall leaves nothing of Morvane in HOME" test -z "$left"
+
+[ $failures -eq 0 ]

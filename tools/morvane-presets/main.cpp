@@ -1,0 +1,135 @@
+// morvane-presets: writes the factory presets of FactoryPresets.cpp for every format, each state
+// taken from the plug-in itself through its VST3 bundle, and checks them by loading them back.
+//   morvane-presets write VST3_BUNDLE LV2_BUNDLE OUT_DIR   OUT_DIR/vst3/NAME.vstpreset and
+//                                                          OUT_DIR/lv2/Morvane-presets.lv2/
+//   morvane-presets check VST3_BUNDLE OUT_DIR              each .vstpreset loaded into a fresh
+//                                                          instance holds exactly its values
+//   morvane-presets list                                   one tab-separated line per preset:
+//                                                          stem, name, material, key note (MIDI),
+//                                                          then the five values in parameter order
+//   morvane-presets table                                  the presets as a Markdown table
+#include "FactoryPresets.h"
+#include "Lv2Presets.h"
+#include "PresetStates.h"
+
+#include "NumberText.h"
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <iostream>
+#include <stdexcept>
+
+namespace
+{
+using namespace morvane::presets;
+
+constexpr auto lv2PresetBundleName = "Morvane-presets.lv2";
+constexpr int firstKeyNote = 24; // C1: any octave selects the key, only the pitch class counts
+
+juce::File argumentFile (const char* path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (juce::CharPointer_UTF8 (path));
+}
+
+juce::File vst3PresetFile (const juce::File& outDir, const FactoryPreset& preset)
+{
+    return outDir.getChildFile ("vst3").getChildFile (juce::String (preset.name) + ".vstpreset");
+}
+
+int write (const juce::File& vst3Bundle, const juce::File& lv2Bundle, const juce::File& outDir)
+{
+    PresetStates states (vst3Bundle);
+    std::vector<Lv2Preset> lv2Presets;
+    for (const auto& preset : factoryPresets)
+    {
+        const auto written = states.write (preset);
+        const auto file = vst3PresetFile (outDir, preset);
+        if (! file.getParentDirectory().createDirectory()
+            || ! file.replaceWithData (written.presetFile.getData(), written.presetFile.getSize()))
+            throw std::runtime_error ("cannot write " + file.getFullPathName().toStdString());
+        lv2Presets.push_back ({ preset, written.processorState });
+        std::cout << "wrote " << file.getFullPathName() << '\n';
+    }
+
+    const auto uri = lv2PluginUri();
+    const auto symbols = lv2ControlInputSymbols (lv2Bundle, uri);
+    const auto lv2Dir = outDir.getChildFile ("lv2").getChildFile (lv2PresetBundleName);
+    if (! writeLv2PresetBundle (lv2Dir, uri, lv2Presets, symbols))
+        throw std::runtime_error ("cannot write " + lv2Dir.getFullPathName().toStdString());
+    const auto values = parameterValues (factoryPresets[0]);
+    const auto withPorts = std::count_if (values.begin(), values.end(),
+                                          [&] (const ParameterValue& value) { return symbols.count (value.id) != 0; });
+    std::cout << "wrote " << lv2Dir.getFullPathName() << " (port values for the " << withPorts
+              << " parameters the LV2 bundle has control ports for)\n";
+    return 0;
+}
+
+int check (const juce::File& vst3Bundle, const juce::File& outDir)
+{
+    PresetStates states (vst3Bundle);
+    int failures = 0;
+    for (const auto& preset : factoryPresets)
+    {
+        const auto problem = states.check (preset, vst3PresetFile (outDir, preset));
+        std::cout << (problem.isEmpty() ? "ok      " : "FAILED  ") << preset.name
+                  << (problem.isEmpty() ? juce::String() : ": " + problem) << '\n';
+        failures += problem.isEmpty() ? 0 : 1;
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+int list()
+{
+    for (const auto& preset : factoryPresets)
+    {
+        std::cout << preset.fileStem << '\t' << preset.name << '\t' << preset.material << '\t'
+                  << firstKeyNote + preset.keyIndex;
+        for (const auto& value : parameterValues (preset))
+            std::cout << '\t' << NumberText::fixed (value.value, 3);
+        std::cout << '\n';
+    }
+    return 0;
+}
+
+int table()
+{
+    std::cout << "| preset | Enable | Level | Drive | HPF | Key | purpose |\n|---|---|---|---|---|---|---|\n";
+    for (const auto& preset : factoryPresets)
+        std::cout << "| " << preset.name << " | " << (preset.enable ? "on" : "off") << " | "
+                  << NumberText::fixed (preset.level, 2) << " | " << NumberText::fixed (preset.drive, 2) << " | "
+                  << NumberText::fixed (preset.hpf, 2) << " (" << NumberText::fixed (hpfCutoffHz (preset), 0)
+                  << " Hz) | " << keyName (preset.keyIndex) << " ("
+                  << NumberText::fixed (keyFrequency (preset.keyIndex), 2) << " Hz) | " << preset.purpose << " |\n";
+    return 0;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    const juce::String command = argc > 1 ? argv[1] : "";
+    try
+    {
+        if (command == "list" && argc == 2)
+            return list();
+        if (command == "table" && argc == 2)
+            return table();
+        if ((command == "write" && argc == 5) || (command == "check" && argc == 4))
+        {
+            // Without a window manager the framework names atoms that do not exist; the default X
+            // error handler would end the process.
+            XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+            juce::ScopedJuceInitialiser_GUI framework;
+            return command == "write" ? write (argumentFile (argv[2]), argumentFile (argv[3]), argumentFile (argv[4]))
+                                      : check (argumentFile (argv[2]), argumentFile (argv[3]));
+        }
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "morvane-presets: " << e.what() << '\n';
+        return 1;
+    }
+    std::cerr
+        << "usage: morvane-presets write VST3_BUNDLE LV2_BUNDLE OUT_DIR | check VST3_BUNDLE OUT_DIR | list | table\n";
+    return 2;
+}
