@@ -91,6 +91,10 @@ struct EditorFixture : testing::Test
                  position != downAt };
     }
 
+    // For tests that look at the window between ticks: from here on only the test ticks, so the
+    // refresh cannot relight a key or reset a switch while a click is on its way.
+    void tickByHandOnly() { editor.stopTimer(); }
+
     void click (juce::Button& button)
     {
         button.triggerClick();
@@ -163,6 +167,7 @@ TEST_F (EditorFixture, HalfValuesLightFSharpAndSwitchOn)
 
 TEST_F (EditorFixture, KeyClickSendsOneValueAndNoGesture)
 {
+    tickByHandOnly();
     editor.timerCallback();
     ParameterLog log (processor);
     click (editor.keyButtons[4]);
@@ -178,6 +183,7 @@ TEST_F (EditorFixture, KeyClickSendsOneValueAndNoGesture)
 // click assigns; clicking those when lit tells the host nothing.
 TEST_F (EditorFixture, ClickingTheLitEndKeySendsNothingAndTheTickRelightsIt)
 {
+    tickByHandOnly();
     for (int key : { 0, 11 })
     {
         *processor.keyParam = MorvaneAudioProcessor::keyValueForIndex (key);
@@ -193,6 +199,7 @@ TEST_F (EditorFixture, ClickingTheLitEndKeySendsNothingAndTheTickRelightsIt)
 
 TEST_F (EditorFixture, EnableClickIsOneGesture)
 {
+    tickByHandOnly();
     editor.timerCallback();
     {
         ParameterLog log (processor);
@@ -380,6 +387,7 @@ TEST_F (EditorFixture, IdleTicksCostNothingAndTheWindowShowsWhatRecomposingWould
         processor.meterLevel.store (0.0f);
         // Hosts put the window into a component of their own, which carries the scale.
         MorvaneAudioProcessorEditor window (processor);
+        window.stopTimer(); // the steps are the only ticks
         juce::Component host;
         host.addAndMakeVisible (window);
         window.setScaleFactor ((float) scale);
