@@ -121,12 +121,16 @@ public:
         return framework->terminate();
     }
 
+    // The framework's controller takes every value from the restored processor and then answers with
+    // its base class's kNotImplemented. A host that believes it (Ardour 7.3) does not re-read the
+    // values after the state call; worse, it later writes its stale copies back into the controller,
+    // which sets them on the processor and undoes the state. The answer says what happened instead.
     tresult PLUGIN_API setComponentState (IBStream* state) override
     {
         handler->holdRestarts();
         const auto result = framework->setComponentState (state);
         handler->sendHeldRestartsLater();
-        return result;
+        return result == kNotImplemented ? kResultOk : result;
     }
 
     tresult PLUGIN_API setComponentHandler (IComponentHandler* host) override
