@@ -34,6 +34,7 @@ set(morvane_sources
   source/StateText.cpp
   source/NumberText.cpp
   source/PluginEditor.cpp
+  source/HostKeyboardFocus.cpp
   source/EditorBackground.cpp
   source/CustomLookAndFeel.cpp
   source/ImageCatalogue.cpp

@@ -2,6 +2,7 @@
 // run, and saves what the X server shows. The hosted editor draws into its own embedded X11
 // window, so the pixels are read back from the server rather than from the host-side component.
 #include "HostCommon.h"
+#include "KeyboardFocusProbe.h"
 #include "WindowLayout.h"
 #include "WindowPixels.h"
 
@@ -22,7 +23,7 @@ constexpr int blockSize = 512;
 constexpr int aboutDialogWaitMs = 1000;
 constexpr int clickWaitMs = 300;
 constexpr auto usageText = "usage: morvane-host snapshot BUNDLE --out FILE.png [--set NAME=VALUE]... [--wait MS] "
-                           "[--note PITCH] [--scale S] [--click X,Y]... [--about]";
+                           "[--note PITCH] [--scale S] [--click X,Y]... [--keyboard] [--about]";
 constexpr double maxScale = 4.0;
 // The logo's centre in the window: a click there opens the about box (or the update question).
 const juce::Point<int> logoCentre = WindowLayout::logoBounds().getCentre();
@@ -46,6 +47,7 @@ struct SnapshotOptions
     int notePitch = -1;
     float scale = 1.0f;
     std::vector<juce::Point<int>> clicks; // in window units
+    bool keyboard = false;
     bool about = false;
 };
 
@@ -95,6 +97,8 @@ SnapshotOptions parseOptions (const juce::StringArray& args)
             options.scale = *parseScale (args[++i]);
         else if (arg == "--click" && hasValue && parseClick (args[i + 1]).has_value())
             options.clicks.push_back (*parseClick (args[++i]));
+        else if (arg == "--keyboard")
+            options.keyboard = true;
         else if (arg == "--about")
             options.about = true;
         else if (options.bundle.isEmpty() && ! arg.startsWith ("--"))
@@ -207,10 +211,17 @@ int runSnapshot (const juce::StringArray& args)
     { clickAt (editor->getScreenPosition() + (position.toFloat() * options.scale).roundToInt()); };
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (options.waitMs);
+    std::unique_ptr<KeyboardFocusProbe> keyboard;
+    if (options.keyboard)
+        keyboard = std::make_unique<KeyboardFocusProbe> (*editor);
     for (const auto position : options.clicks)
     {
         clickInWindow (position);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (clickWaitMs);
+        if (keyboard != nullptr)
+            std::cout << "keyboard focus after the click at " << position.toString() << ": "
+                      << keyboard->focusAfterClick() << '\n';
+        else
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (clickWaitMs);
     }
     if (options.about)
     {
@@ -223,6 +234,7 @@ int runSnapshot (const juce::StringArray& args)
     std::cout << (options.about ? "screen " : "snapshot ") << image.getWidth() << " x " << image.getHeight() << ": "
               << options.output.getFullPathName() << '\n';
 
+    keyboard.reset();
     editor.reset();
     plugin.releaseResources();
     return 0;

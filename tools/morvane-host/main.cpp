@@ -23,13 +23,15 @@ commands:
   state BUNDLE --load FILE         process a second of audio, restore a saved state into the fresh
                                    instance and print every parameter
   snapshot BUNDLE --out FILE.png [--set NAME=VALUE]... [--wait MS] [--note PITCH] [--scale S]
-           [--click X,Y]... [--about]
+           [--click X,Y]... [--keyboard] [--about]
                                    open the plug-in's editor in an X window (DISPLAY must be set),
                                    run the message loop for MS milliseconds (default 3000, enough
                                    for the opening animation) and save the window as a PNG;
                                    --scale asks the plug-in's view for a content scale (above 0, at
                                    most 4) as a host does for a high-density screen;
                                    --click clicks at X,Y in window units once the wait is over;
+                                   --keyboard gives the host's window the keyboard focus first
+                                   and prints where the focus is after each click;
                                    --about clicks the logo first and saves the whole screen content,
                                    dialog included
   idle BUNDLE [--seconds N] [--playing] [--closed]
