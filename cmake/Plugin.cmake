@@ -34,6 +34,7 @@ set(morvane_sources
   source/StateText.cpp
   source/NumberText.cpp
   source/PluginEditor.cpp
+  source/HostKeyboardFocus.cpp
   source/EditorBackground.cpp
   source/CustomLookAndFeel.cpp
   source/ImageCatalogue.cpp
@@ -108,9 +109,13 @@ target_link_libraries(morvane_shared INTERFACE Morvane)
 
 
 
-# Our entry point wraps the framework's factory to add the compatibility class; the framework's
-# own GetPluginFactory is renamed while its VST3 client compiles.
-target_sources(Morvane_VST3 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/source/CompatibilityFactory.cpp)
-morvane_set_source_warnings(${CMAKE_CURRENT_SOURCE_DIR}/source/CompatibilityFactory.cpp)
+# Our entry point wraps the framework's factory to add the compatibility class and to put the
+# framework's controller behind ours; the framework's own GetPluginFactory is renamed while its VST3
+# client compiles.
+set(MORVANE_VST3_ENTRY_SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/source/CompatibilityFactory.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/source/DeferredRestartController.cpp)
+target_sources(Morvane_VST3 PRIVATE ${MORVANE_VST3_ENTRY_SOURCES})
+morvane_set_source_warnings(${MORVANE_VST3_ENTRY_SOURCES})
 target_compile_definitions(Morvane_VST3 PRIVATE GetPluginFactory=juceGetPluginFactory)
 

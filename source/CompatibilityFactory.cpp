@@ -1,17 +1,19 @@
 // The bundle's VST3 entry point. The framework's factory lists the processor and the controller;
 // hosts also look for a compatibility class that says which older plug-ins this one replaces.
-// This factory forwards everything to the framework's (whose entry point the build renames) and
-// appends that third class.
+// This factory forwards everything to the framework's (whose entry point the build renames),
+// appends that third class and hands out the framework's controller behind one that keeps restart
+// requests out of the host's state calls.
 #include <juce_core/juce_core.h>
-
-#include "PluginCompatibility.h"
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wconversion", "-Wnon-virtual-dtor")
 #undef GetPluginFactory
 #include <pluginterfaces/base/ipluginbase.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
-#include <atomic>
+#include "DeferredRestartController.h"
+#include "PluginCompatibility.h"
+#include "Vst3Objects.h"
+
 #include <cstring>
 #include <string>
 
@@ -20,40 +22,12 @@ extern "C" Steinberg::IPluginFactory* PLUGIN_API juceGetPluginFactory();
 namespace
 {
 using namespace Steinberg;
+using morvane::vst3::answer;
+using morvane::vst3::RefCounted;
 
 // AB CD EF 01 C0 DE F0 0D, then the manufacturer and plug-in codes in ASCII.
 const TUID compatibilityClassId = { '\xAB', '\xCD', '\xEF', '\x01', '\xC0', '\xDE', '\xF0', '\x0D',
                                     'M',    'a',    'n',    'u',    'J',    'p',    'e',    'z' };
-
-template <typename Base>
-class RefCounted : public Base
-{
-public:
-    uint32 PLUGIN_API addRef() override { return (uint32) ++refCount; }
-    uint32 PLUGIN_API release() override
-    {
-        const auto remaining = --refCount;
-        if (remaining == 0)
-            delete this;
-        return (uint32) remaining;
-    }
-
-protected:
-    virtual ~RefCounted() = default;
-
-private:
-    std::atomic<int32> refCount { 1 };
-};
-
-template <typename Interface>
-bool answer (const TUID asked, Interface* object, void** result)
-{
-    if (! FUnknownPrivate::iidEqual (asked, Interface::iid))
-        return false;
-    object->addRef();
-    *result = object;
-    return true;
-}
 
 // Names the processor class as the new class and no older classes.
 class PluginCompatibility final : public RefCounted<morvane::vst3::IPluginCompatibility>
@@ -136,6 +110,8 @@ public:
 
     tresult PLUGIN_API createInstance (FIDString classId, FIDString interfaceId, void** result) override
     {
+        if (isControllerClass (classId))
+            return createController (classId, interfaceId, result);
         if (! FUnknownPrivate::iidEqual (classId, compatibilityClassId))
             return inner->createInstance (classId, interfaceId, result);
 
@@ -161,6 +137,35 @@ private:
     }
 
     int32 frameworkClasses() { return inner->countClasses(); }
+
+    bool isControllerClass (FIDString classId)
+    {
+        for (int32 i = 0; i < frameworkClasses(); ++i)
+        {
+            PClassInfo info;
+            if (inner->getClassInfo (i, &info) == kResultOk && FUnknownPrivate::iidEqual (classId, info.cid))
+                return std::strcmp (info.category, kVstComponentControllerClass) == 0;
+        }
+        return false;
+    }
+
+    // Hosts get the framework's edit controller behind one that keeps restart requests out of their
+    // state calls (see DeferredRestartController.h).
+    tresult createController (FIDString classId, FIDString interfaceId, void** result)
+    {
+        Vst::IEditController* framework = nullptr;
+        const auto created =
+            inner->createInstance (classId, Vst::IEditController::iid, reinterpret_cast<void**> (&framework));
+        if (created != kResultOk || framework == nullptr)
+        {
+            *result = nullptr;
+            return created != kResultOk ? created : kNoInterface;
+        }
+        auto* controller = morvane::vst3::withRestartsAfterStateCalls (framework);
+        const auto found = controller->queryInterface (interfaceId, result);
+        controller->release();
+        return found;
+    }
 
     // The framework's classes come first; the compatibility class is the one after them, described
     // in whichever of the three info records the host asked for.

@@ -39,6 +39,8 @@ MorvaneAudioProcessorEditor::MorvaneAudioProcessorEditor (MorvaneAudioProcessor&
         setUpIntroOverlay();
     setUpAboutAndNotificationButtons();
 
+    hostKeyboardFocus = std::make_unique<HostKeyboardFocus> (*this);
+
     setSize (windowWidth, windowHeight);
     drawBG();
     startTimer (refreshIntervalMs);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CustomLookAndFeel.h"
+#include "HostKeyboardFocus.h"
 #include "PluginProcessor.h"
 #include "WindowLayout.h"
 
@@ -106,6 +107,7 @@ private:
     // The parameters by the names the controls carry, gathered once while the controls are made.
     std::vector<std::pair<juce::String, juce::AudioProcessorParameter*>> parametersByName;
     bool playsIntro = false;
+    std::unique_ptr<HostKeyboardFocus> hostKeyboardFocus;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorvaneAudioProcessorEditor)
 };

@@ -434,8 +434,8 @@ TEST_F (HostFixture, AClickHitsTheSameKeyAtEveryScale)
         SCOPED_TRACE ("scale " + std::to_string (scale));
         ArtworkComposition expected (scale);
         expected.blitKeys (keyD);
-        // The clicked key has the keyboard focus, which the framework outlines along its edge.
-        const Areas areas { { WindowLayout::keyBounds (keyD).reduced (1), "D is lit" },
+        // Edge included: the clicked key has no keyboard focus, so the framework draws no outline.
+        const Areas areas { { WindowLayout::keyBounds (keyD), "D is lit, unframed" },
                             { WindowLayout::keyBounds (keyA), "A no longer is" } };
         const auto file = outputFile.getFile().withFileExtension (juce::String (scale) + ".click.png");
         const auto picture =
@@ -445,4 +445,35 @@ TEST_F (HostFixture, AClickHitsTheSameKeyAtEveryScale)
         for (const auto& [area, label] : areas)
             EXPECT_TRUE (sameRgb (picture, expected, area)) << label;
     }
+}
+
+// A click in the window must not keep the keyboard from the host (its shortcuts, such as the space bar
+// for the transport): wherever it lands, the X input focus is back with the host's window at once.
+TEST_F (HostFixture, ClicksLeaveTheKeyboardWithTheHost)
+{
+    using namespace WindowLayout;
+    const std::pair<const char*, juce::Point<int>> clicks[] = {
+        { "key D", keyBounds (2).getCentre() },
+        { "Level slider", sliderBounds (levelColumn).getCentre() },
+        { "enable switch", enableSwitchBounds().getCentre() },
+        { "background", { width / 2, height / 2 } },
+    };
+    juce::StringArray command { "env",
+                                "-u",
+                                "DISPLAY",
+                                MORVANE_WITH_PRIVATE_DISPLAY,
+                                MORVANE_HOST_TOOL,
+                                "snapshot",
+                                MORVANE_VST3_BUNDLE,
+                                "--out",
+                                outputFile.getFile().getFullPathName(),
+                                "--keyboard" };
+    for (const auto& [name, at] : clicks)
+        command.addArray ({ "--click", juce::String (at.x) + "," + juce::String (at.y) });
+    const auto run = runProgram (command);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    for (const auto& [name, at] : clicks)
+        EXPECT_TRUE (run.output.contains ("keyboard focus after the click at " + at.toString() + ": host\n"))
+            << name << '\n'
+            << run.output;
 }

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Morvane in a real DAW: Ardour 7's headless Lua tool with its dummy audio backend scans the bundle,
-# builds a session around it, and renders, saves and reopens it in one process per step. All of
-# it happens in a throw-away home folder, so no user setting or plug-in cache takes part.
+# builds a session around it, and renders, saves and reopens it and loads a preset into it, in one
+# process per step. All of it happens in a throw-away home folder, so no user setting, plug-in cache
+# or preset takes part.
 # Usage: ardour-session-test.sh BUNDLE. Exits 77 (skipped) when Ardour is not installed.
 set -eu
 
@@ -35,12 +36,17 @@ LD_LIBRARY_PATH=$ardour_lib "$ardour_lib/ardour-vst3-scanner" --force --quiet "$
 # to twice, from the state the previous phase saved; a crash that repeats still fails the test.
 max_attempts=3
 
+# A phase takes seconds; one that has not ended after this long has frozen (as Ardour 7.3 did when a
+# preset's load asked it for a lock it held), and is stopped.
+phase_deadline=120
+timed_out=124
+
 # A phase passes only on its closing line: the tool's status alone does not tell a script error.
 run_phase () {
-  ardour7-lua "$here/session.lua" "$1" "$work" >"$log" 2>&1
+  timeout "$phase_deadline" ardour7-lua "$here/session.lua" "$1" "$work" >"$log" 2>&1
 }
 
-for phase in create on off level reload; do
+for phase in create on off level reload preset; do
   echo "== $phase"
   log="$work/$phase.log"
   attempt=1
@@ -53,6 +59,7 @@ for phase in create on off level reload; do
     attempt=$((attempt + 1))
   done
   grep -E '^(ok|FAIL|     |ardour:)' "$log" || true
+  [ $status -eq $timed_out ] && echo "the $phase phase froze: Ardour did not come back within $phase_deadline s"
   if [ $status -ne 0 ] || ! grep -q '^ardour: all checks passed' "$log"; then
     echo "the $phase phase failed (exit status $status); Ardour's output:"
     cat "$log"

@@ -6,6 +6,9 @@
 --   off     Enable off: the render must equal the one without the plug-in
 --   level   Enable on, Level 0.8: the sub must rise in proportion; saves
 --   reload  reopens the saved session: Level must be back and heard as before
+--   preset  saves a user preset (Ardour writes a .vstpreset), moves all five parameters, loads the
+--           preset: the load must return at once, Ardour's controls must come back to the preset's
+--           values and the render must sound like the preset again
 -- Each phase prints one line per check and a closing verdict, on which the runner passes it. A phase
 -- leaves through os.exit once the engine has stopped: the tool's own teardown of a session that has
 -- exported frees the export's channels twice now and then, and an exit with the engine still running
@@ -23,6 +26,10 @@ local floatWavPreset = "3f0c2b6e-8d41-4a7e-9c55-5b1e7d2a9f60"
 local toneHz = 40
 local subHz = 55 -- the sub of the default key, A
 local savedLevel = 0.8
+local presetName = "Round trip"
+local movedAwayFromPreset = { Enable = 0, Level = 0.3, Drive = 0.6, HPF = 0.5, Key = 0.2 }
+local promptLoadMs = 2000 -- a load takes well under a millisecond; a frozen one never returns
+local settleDeadlineMs = 10000
 local failures = 0
 
 local expectedParameters = {
@@ -165,6 +172,49 @@ local function setParameter (morvane, plugin, name, value)
 	ARDOUR.LuaAPI.set_processor_param (morvane, parameterIndex (plugin, name), value)
 end
 
+-- Each parameter as Ardour's control (what its mixer strip and generic controls show) and as the
+-- plug-in's value Ardour reads and sends.
+local function shownValues (morvane, plugin)
+	local values = {}
+	for i, expected in ipairs (expectedParameters) do
+		local control = morvane:to_plugininsert ():to_automatable ():automation_control (
+			Evoral.Parameter (ARDOUR.AutomationType.PluginAutomation, 0, i - 1), false)
+		values[expected.name] = { control = control:get_value (),
+		                          plugin = ARDOUR.LuaAPI.get_processor_param (morvane, parameterIndex (plugin, expected.name)) }
+	end
+	return values
+end
+
+local function showsValues (shown, wanted)
+	for name, value in pairs (wanted) do
+		if math.abs (shown[name].control - value) > 1e-3 or math.abs (shown[name].plugin - value) > 1e-3 then
+			return false
+		end
+	end
+	return true
+end
+
+local function describeValues (shown)
+	local text = {}
+	for _, expected in ipairs (expectedParameters) do
+		local value = shown[expected.name]
+		text[#text + 1] = string.format ("%s %.2f/%.2f", expected.name, value.control, value.plugin)
+	end
+	return table.concat (text, ", ")
+end
+
+local function milliseconds () return ARDOUR.LuaAPI.monotonic_time () / 1000 end
+
+-- Waits for a condition with a deadline as a guard only; returns whether it held and after how long.
+local function waitFor (condition, deadlineMs)
+	local started = milliseconds ()
+	while not condition () do
+		if milliseconds () - started > deadlineMs then return false, deadlineMs end
+		ARDOUR.LuaAPI.usleep (5000)
+	end
+	return true, milliseconds () - started
+end
+
 local function save ()
 	check (Session:save_state ("", false, false, false, false, false) == 0, "session saved")
 end
@@ -228,9 +278,40 @@ function phases.reload ()
 	       "the reopened session sounds as saved: sub %.1f dB, saved %.1f dB", dB (reloaded.sub), dB (saved.sub)))
 end
 
+function phases.preset ()
+	local morvane, plugin = morvaneOn (Session:route_by_name (trackName))
+	local presetValues = {}
+	for name, value in pairs (shownValues (morvane, plugin)) do presetValues[name] = value.plugin end
+	plugin:save_preset (presetName)
+	local preset = plugin:preset_by_label (presetName)
+	if not check (preset ~= nil and preset.user, "user preset \"" .. presetName .. "\" saved") then
+		return
+	end
+
+	for name, value in pairs (movedAwayFromPreset) do setParameter (morvane, plugin, name, value) end
+	local moved = render ("moved")
+	check (dB (moved.sub) < dB (rendered ("level").sub) - 20, "moved away from the preset, its sub is gone")
+
+	print ("     loading the preset") -- a freeze stops the log here
+	io.stdout:flush ()
+	local started = milliseconds ()
+	local loaded = plugin:load_preset (preset)
+	local took = milliseconds () - started
+	check (loaded and took < promptLoadMs, string.format ("the preset loads and returns in %.1f ms", took))
+
+	local settled, after = waitFor (function () return showsValues (shownValues (morvane, plugin), presetValues) end,
+	                                settleDeadlineMs)
+	check (settled, string.format ("Ardour's controls and the plug-in show the preset %s %.0f ms: %s",
+	                               settled and "after" or "not even after", after,
+	                               describeValues (shownValues (morvane, plugin))))
+	local saved, reloaded = rendered ("level"), render ("preset")
+	check (math.abs (dB (reloaded.sub) - dB (saved.sub)) < 0.5, string.format (
+	       "the preset sounds as saved: sub %.1f dB, saved %.1f dB", dB (reloaded.sub), dB (saved.sub)))
+end
+
 startEngine ()
 if phase ~= "create" then
 	assert (load_session (sessionDir, sessionName), "could not open the saved session")
 end
-assert (phases[phase], "usage: session.lua create|on|off|level|reload WORK_DIR") ()
+assert (phases[phase], "usage: session.lua create|on|off|level|reload|preset WORK_DIR") ()
 finish ()

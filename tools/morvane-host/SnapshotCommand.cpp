@@ -2,6 +2,7 @@
 // run, and saves what the X server shows. The hosted editor draws into its own embedded X11
 // window, so the pixels are read back from the server rather than from the host-side component.
 #include "HostCommon.h"
+#include "KeyboardFocusProbe.h"
 #include "WindowLayout.h"
 #include "WindowPixels.h"
 
@@ -27,7 +28,7 @@ constexpr int pollMs = 20;
 // While the opening animation plays, its overlay takes every click; one that changed nothing is repeated.
 constexpr int clickRepeatMs = 500;
 constexpr auto usageText = "usage: morvane-host snapshot BUNDLE --out FILE.png [--set NAME=VALUE]... [--wait MS] "
-                           "[--note PITCH] [--scale S] [--click X,Y | --await FILE.png]... [--about]";
+                           "[--note PITCH] [--scale S] [--click X,Y | --await FILE.png]... [--keyboard] [--about]";
 constexpr double maxScale = 4.0;
 // The logo's centre in the window: a click there opens the about box (or the update question).
 const juce::Point<int> logoCentre = WindowLayout::logoBounds().getCentre();
@@ -58,6 +59,7 @@ struct SnapshotOptions
     int notePitch = -1;
     float scale = 1.0f;
     std::vector<Step> steps;
+    bool keyboard = false;
     bool about = false;
 };
 
@@ -110,6 +112,8 @@ SnapshotOptions parseOptions (const juce::StringArray& args)
         else if (arg == "--await" && hasValue)
             options.steps.push_back (
                 { std::nullopt, juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]) });
+        else if (arg == "--keyboard")
+            options.keyboard = true;
         else if (arg == "--about")
             options.about = true;
         else if (options.bundle.isEmpty() && ! arg.startsWith ("--"))
@@ -195,6 +199,19 @@ void clickUntilTaken (juce::AudioPluginInstance& plugin, const std::function<voi
 }
 
 void writePng (const juce::Image& image, const juce::File& file);
+
+// Waits until the server shows the window (an invalid capture until then).
+template <typename Capture>
+void awaitShown (Capture capture)
+{
+    const auto start = juce::Time::getMillisecondCounter();
+    while (! capture().isValid())
+    {
+        if (pastDeadline (start))
+            throw UsageError ("the window was not shown within a minute");
+        dispatchFor (pollMs);
+    }
+}
 
 // Waits until the window shows every opaque pixel of the picture in `file`; on a time-out the last
 // capture is written to `output` to show what the window showed instead.
@@ -291,14 +308,25 @@ int runSnapshot (const juce::StringArray& args)
     { clickAt (editor->getScreenPosition() + (position.toFloat() * options.scale).roundToInt()); };
 
     dispatchFor (*options.waitMs);
+    std::unique_ptr<KeyboardFocusProbe> keyboard;
+    if (options.keyboard)
+        keyboard = std::make_unique<KeyboardFocusProbe> (*editor);
     std::optional<juce::Image> awaited;
     for (const auto& step : options.steps)
     {
         awaited.reset();
-        if (step.click.has_value())
-            clickUntilTaken (plugin, [&] { clickInWindow (*step.click); });
-        else
+        if (! step.click.has_value())
             awaited = awaitPicture (step.awaited, capture, options.output);
+        else if (keyboard != nullptr)
+        {
+            // Any click moves the focus, whatever it hits: one is enough, once the window shows.
+            awaitShown (capture);
+            clickInWindow (*step.click);
+            std::cout << "keyboard focus after the click at " << step.click->toString() << ": "
+                      << keyboard->focusAfterClick() << '\n';
+        }
+        else
+            clickUntilTaken (plugin, [&] { clickInWindow (*step.click); });
     }
     if (options.about)
     {
@@ -314,6 +342,7 @@ int runSnapshot (const juce::StringArray& args)
     std::cout << (options.about ? "screen " : "snapshot ") << image.getWidth() << " x " << image.getHeight() << ": "
               << options.output.getFullPathName() << '\n';
 
+    keyboard.reset();
     editor.reset();
     plugin.releaseResources();
     return 0;

@@ -1,0 +1,79 @@
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include "HostKeyboardFocus.h"
+
+namespace
+{
+struct FocusedWindow
+{
+    ::Window window = 0;
+    int revertTo = RevertToParent;
+};
+
+::Display* display()
+{
+    return juce::XWindowSystem::getInstance()->getDisplay();
+}
+
+FocusedWindow currentInputFocus()
+{
+    FocusedWindow focus;
+    if (auto* x = display())
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        juce::X11Symbols::getInstance()->xGetInputFocus (x, &focus.window, &focus.revertTo);
+    }
+    return focus;
+}
+
+// A window of this process's framework: the plug-in's own or one of the dialogs it opened.
+bool isOurs (::Window window)
+{
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        if ((::Window) (juce::pointer_sized_uint) juce::ComponentPeer::getPeer (i)->getNativeHandle() == window)
+            return true;
+    return false;
+}
+
+// Neither a click nor the framework's own focus handling (when the X focus arrives) may give any of
+// them the keyboard, and a control that never has it never draws the framework's focus outline.
+void neverTakeKeyboardFocus (juce::Component& component)
+{
+    component.setWantsKeyboardFocus (false);
+    component.setMouseClickGrabsKeyboardFocus (false);
+    for (auto* child : component.getChildren())
+        neverTakeKeyboardFocus (*child);
+}
+} // namespace
+
+HostKeyboardFocus::HostKeyboardFocus (juce::Component& pluginWindow) : window (pluginWindow)
+{
+    neverTakeKeyboardFocus (window);
+    window.addMouseListener (this, true);
+}
+
+HostKeyboardFocus::~HostKeyboardFocus()
+{
+    window.removeMouseListener (this);
+}
+
+void HostKeyboardFocus::mouseEnter (const juce::MouseEvent&)
+{
+    const auto focus = currentInputFocus();
+    if (focus.window != 0 && ! isOurs (focus.window))
+    {
+        hostFocus = focus.window;
+        hostFocusRevertTo = focus.revertTo;
+    }
+}
+
+void HostKeyboardFocus::mouseDown (const juce::MouseEvent&)
+{
+    auto* x = display();
+    if (x == nullptr || hostFocus == 0 || ! isOurs (currentInputFocus().window))
+        return;
+    // The remembered window may have gone since; the server then refuses and the framework's error
+    // handler ignores it, which leaves the focus where the click put it.
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    juce::X11Symbols::getInstance()->xSetInputFocus (x, (::Window) hostFocus, hostFocusRevertTo, CurrentTime);
+    juce::X11Symbols::getInstance()->xFlush (x);
+}
