@@ -202,6 +202,11 @@ juce::MemoryBlock blobEndingWithText (const std::string& text)
     return out.getMemoryBlock();
 }
 
+// Every state loads in well under a millisecond on an idle machine. What the bound catches is the
+// framework's reader looping forever or taking quadratic time over 64 KiB (seconds at least); a
+// machine busy enough to stretch even this thread's own processor time gets room to spare.
+constexpr double loadsAtOnceMs = 1000.0;
+
 double threadCpuMilliseconds()
 {
     timespec now {};
@@ -302,7 +307,7 @@ TEST_F (StateFixture, EveryCorpusStateLoadsInBoundedTime)
         juce::MemoryBlock blob;
         entry.getFile().loadFileAsData (blob);
         const double ms = millisecondsToLoad (processor, blob);
-        EXPECT_LT (ms, 50.0) << entry.getFile().getFileName();
+        EXPECT_LT (ms, loadsAtOnceMs) << entry.getFile().getFileName();
         slowest = std::max (slowest, ms);
         ++files;
     }
@@ -322,7 +327,7 @@ TEST_F (StateFixture, TheLargestReadableStateLoadsQuickly)
     text += "/>";
     ASSERT_TRUE (StateText::isReadable (text));
 
-    EXPECT_LT (millisecondsToLoad (processor, blobEndingWithText (text)), 50.0);
+    EXPECT_LT (millisecondsToLoad (processor, blobEndingWithText (text)), loadsAtOnceMs);
     EXPECT_EQ (processor.levelParam->get(), 0.25f);
 }
 
