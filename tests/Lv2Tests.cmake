@@ -25,6 +25,13 @@ else()
   set_tests_properties(Lv2Plugin.NeedsLilv PROPERTIES SKIP_RETURN_CODE ${MORVANE_LV2_SKIP})
 endif()
 
+# What a host hands the entry point byte for byte, malformed on purpose (tests/Lv2RawHost.*); the
+# heap counter sees the audio thread's calls inside the bundle too.
+morvane_add_gtest(lv2_input_tests Lv2InputTests.cpp Lv2RawHost.cpp AllocationCounter.cpp)
+target_link_libraries(lv2_input_tests PRIVATE ${CMAKE_DL_LIBS})
+target_compile_definitions(lv2_input_tests PRIVATE ${MORVANE_LV2_BINARY_DEFINITIONS})
+add_dependencies(lv2_input_tests Morvane_LV2)
+
 foreach(check listed validates)
   add_test(NAME Lv2DebianTools.${check}
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/lv2-debian-tools.sh ${check} ${MORVANE_LV2_BUNDLE_DIR} ${MORVANE_LV2_URI})

@@ -39,7 +39,10 @@ case "$check" in
     expect_line "Extension Data: +http://lv2plug.in/ns/ext/state#interface$" "$info"
     expect_line "Symbol: +audio_in_2$" "$info"
     expect_line "Symbol: +audio_out_2$" "$info"
-    expect_line "Class: +Equaliser Plugin$" "$info"
+    for symbol in mvEnable mvLevel mvDrive mvHPF mvKey; do
+      expect_line "Symbol: +$symbol$" "$info"
+    done
+    expect_line "Class: +Generator Plugin$" "$info"
     # The framework's one program would be an LV2 preset without a name; none is listed (lv2info
     # prints one line per preset after its "Presets:" heading).
     if ! printf '%s\n' "$info" | awk '/Presets:/ { getline; if ($0 != "") found = 1 } END { exit found }'; then
