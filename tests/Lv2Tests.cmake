@@ -38,9 +38,12 @@ foreach(check listed validates)
   set_tests_properties(Lv2DebianTools.${check} PROPERTIES SKIP_RETURN_CODE ${MORVANE_LV2_SKIP})
 endforeach()
 
-# Debian's jalv, a GTK host, asks for the values with patch:Get at start-up (window tests take turns
+# Debian's jalv, a GTK host: its generic controls drive the ports and learn the values with
+# patch:Get at start-up; its window around the plug-in's own keeps one size (window tests take turns
 # on the X display).
-add_test(NAME Lv2DebianTools.jalvLearnsTheValues
-  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/lv2-jalv.sh ${MORVANE_LV2_BUNDLE_DIR} ${MORVANE_LV2_URI})
-set_tests_properties(Lv2DebianTools.jalvLearnsTheValues PROPERTIES
-  SKIP_RETURN_CODE ${MORVANE_LV2_SKIP} RESOURCE_LOCK x-display TIMEOUT 60)
+foreach(check values fixed-size)
+  add_test(NAME Lv2DebianTools.jalv-${check}
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/lv2-jalv.sh ${check} ${MORVANE_LV2_BUNDLE_DIR} ${MORVANE_LV2_URI})
+  set_tests_properties(Lv2DebianTools.jalv-${check} PROPERTIES
+    SKIP_RETURN_CODE ${MORVANE_LV2_SKIP} RESOURCE_LOCK x-display TIMEOUT 60)
+endforeach()

@@ -218,6 +218,14 @@ TEST (Lv2Bundle, OffersEachParameterAsAControlPort)
         lilv_node_free (node);
 }
 
+// jalv and Ardour ask whether the user may resize the window before anything loads ui.ttl: the
+// answer must be in what a host has read by then (the manifest and the plug-in's description).
+TEST (Lv2Bundle, SaysTheWindowKeepsItsSizeWhereHostsLook)
+{
+    lv2::World world (bundleOnly());
+    EXPECT_EQ (world.objects (pluginUri + ":UI", LV2_CORE__optionalFeature), LV2_UI__noUserResize);
+}
+
 TEST (Lv2Bundle, OffersAStereoPairAndAMidiInput)
 {
     lv2::World world (bundleOnly());

@@ -1,11 +1,14 @@
 #!/bin/sh
 # Morvane in a real DAW: Ardour 7's headless Lua tool with its dummy audio backend scans the bundle,
-# builds a session around it, and renders, saves and reopens it in one process per step. All of
-# it happens in a throw-away home folder, so no user setting or plug-in cache takes part.
-# Usage: ardour-session-test.sh BUNDLE. Exits 77 (skipped) when Ardour is not installed.
+# builds a session around it, and renders, saves and reopens it in one process per step; then the
+# same for the LV2 bundle when one is given (session.lua, lv2-session.lua). All of it happens in a
+# throw-away home folder, so no user setting or plug-in cache takes part.
+# Usage: ardour-session-test.sh VST3_BUNDLE [LV2_BUNDLE]. Exits 77 (skipped) when Ardour is not
+# installed.
 set -eu
 
 bundle=$(cd "$1" && pwd)
+lv2_bundle=${2:+$(cd "$2" && pwd)}
 here=$(cd "$(dirname "$0")" && pwd)
 ardour_lib=/usr/lib/ardour7
 skip=77
@@ -37,25 +40,38 @@ max_attempts=3
 
 # A phase passes only on its closing line: the tool's status alone does not tell a script error.
 run_phase () {
-  ardour7-lua "$here/session.lua" "$1" "$work" >"$log" 2>&1
+  ardour7-lua "$here/$1" "$2" "$work" >"$log" 2>&1
 }
 
-for phase in create on off level reload; do
-  echo "== $phase"
-  log="$work/$phase.log"
-  attempt=1
-  while :; do
-    [ "$phase" = create ] && rm -rf "$work/session"
-    status=0
-    run_phase "$phase" || status=$?
-    [ $status -le 128 ] || [ $attempt -ge $max_attempts ] && break
-    echo "   (Ardour died of signal $((status - 128)); running the $phase phase again)"
-    attempt=$((attempt + 1))
+# run_session SCRIPT PHASE...: each phase in a process of its own, from a fresh session.
+run_session () {
+  script=$1
+  shift
+  rm -rf "$work/session" "$work/renders"
+  for phase in "$@"; do
+    echo "== $script $phase"
+    log="$work/$phase.log"
+    attempt=1
+    while :; do
+      [ "$phase" = create ] && rm -rf "$work/session"
+      status=0
+      run_phase "$script" "$phase" || status=$?
+      [ $status -le 128 ] || [ $attempt -ge $max_attempts ] && break
+      echo "   (Ardour died of signal $((status - 128)); running the $phase phase again)"
+      attempt=$((attempt + 1))
+    done
+    grep -E '^(ok|FAIL|     |ardour:)' "$log" || true
+    if [ $status -ne 0 ] || ! grep -q '^ardour: all checks passed' "$log"; then
+      echo "the $phase phase failed (exit status $status); Ardour's output:"
+      cat "$log"
+      exit 1
+    fi
   done
-  grep -E '^(ok|FAIL|     |ardour:)' "$log" || true
-  if [ $status -ne 0 ] || ! grep -q '^ardour: all checks passed' "$log"; then
-    echo "the $phase phase failed (exit status $status); Ardour's output:"
-    cat "$log"
-    exit 1
-  fi
-done
+}
+
+run_session session.lua create on off level reload
+if [ -n "$lv2_bundle" ]; then
+  mkdir -p "$HOME/.lv2"
+  cp -r "$lv2_bundle" "$HOME/.lv2/"
+  run_session lv2-session.lua create automated reload
+fi
