@@ -100,6 +100,13 @@ add_custom_command(TARGET Morvane_LV2 POST_BUILD
           -P ${CMAKE_CURRENT_LIST_DIR}/Lv2Metadata.cmake
   VERBATIM)
 
+# Under clang's sanitizers a plug-in module takes the sanitizer runtime (and, fuzzing, the coverage
+# counters) from the program that loads it, which the framework's --no-undefined would refuse.
+if(MORVANE_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_link_options(Morvane_LV2 PRIVATE -Wl,-z,undefs)
+  target_link_options(Morvane_VST3 PRIVATE -Wl,-z,undefs)
+endif()
+
 # Everything else compiles against the same framework headers and settings as the shared code and
 # links its one copy of the framework.
 add_library(morvane_shared INTERFACE)

@@ -3,6 +3,7 @@
 #include <lv2/midi/midi.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Lv2Atoms
 {
@@ -56,6 +57,29 @@ bool isWellFormedObject (const uint8_t* body, uint32_t size, const Types& types)
         offset += padded (length);
     }
     return true;
+}
+
+const uint8_t* findProperty (const uint8_t* body, uint32_t size, LV2_URID key) noexcept
+{
+    for (uint64_t offset = sizeof (LV2_Atom_Object_Body); offset < size;)
+    {
+        const auto property = readAt<LV2_Atom_Property_Body> (body + offset);
+        if (property.key == key)
+            return body + offset;
+        offset += padded (propertyHeaderSize + uint64_t { property.value.size });
+    }
+    return nullptr;
+}
+
+bool isNonFiniteNumber (const uint8_t* property, const Types& types) noexcept
+{
+    const auto value = readAt<LV2_Atom_Property_Body> (property).value;
+    const auto* number = property + propertyHeaderSize;
+    if (value.type == types.atomFloat)
+        return ! std::isfinite (readAt<float> (number));
+    if (value.type == types.atomDouble)
+        return ! std::isfinite (readAt<double> (number));
+    return false;
 }
 
 bool isChannelMessage (const uint8_t* bytes, uint32_t size) noexcept

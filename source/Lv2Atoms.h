@@ -62,6 +62,13 @@ void forEachWholeEvent (const uint8_t* sequence, uint64_t readable, Visit&& visi
 // which is what the framework and our patch:Get reader assume when they walk it.
 bool isWellFormedObject (const uint8_t* body, uint32_t size, const Types& types) noexcept;
 
+// A well-formed object's property with the key (its header, then its value's body), or nullptr.
+const uint8_t* findProperty (const uint8_t* body, uint32_t size, LV2_URID key) noexcept;
+
+// Whether a property's value is a number that is not finite (a float or double not-a-number or
+// infinite); every other value is taken as finite.
+bool isNonFiniteNumber (const uint8_t* property, const Types& types) noexcept;
+
 // A complete MIDI channel message (note, pressure, controller, program, pitch bend), the only MIDI
 // the processor can act on.
 bool isChannelMessage (const uint8_t* bytes, uint32_t size) noexcept;

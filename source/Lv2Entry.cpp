@@ -26,6 +26,7 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wparentheses")
 #include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
+#include <lv2/time/time.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
@@ -33,6 +34,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #undef lv2_descriptor
 #undef lv2ui_descriptor
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bitset>
@@ -137,7 +139,13 @@ public:
         : handle (frameworkInstance),
           eventInputPort ((uint32_t) (processor.getTotalNumInputChannels() + processor.getTotalNumOutputChannels())),
           types (map), getType (map.map (map.handle, LV2_PATCH__Get)), setType (map.map (map.handle, LV2_PATCH__Set)),
-          propertyKey (map.map (map.handle, LV2_PATCH__property)), valueKey (map.map (map.handle, LV2_PATCH__value))
+          propertyKey (map.map (map.handle, LV2_PATCH__property)), valueKey (map.map (map.handle, LV2_PATCH__value)),
+          positionType (map.map (map.handle, LV2_TIME__Position)), positionKeys {
+              map.map (map.handle, LV2_TIME__frame),         map.map (map.handle, LV2_TIME__speed),
+              map.map (map.handle, LV2_TIME__bar),           map.map (map.handle, LV2_TIME__beat),
+              map.map (map.handle, LV2_TIME__beatUnit),      map.map (map.handle, LV2_TIME__beatsPerBar),
+              map.map (map.handle, LV2_TIME__beatsPerMinute)
+          }
     {
         lv2_atom_forge_init (&forge, const_cast<LV2_URID_Map*> (&map));
         const auto& parameters = processor.getParameters();
@@ -249,9 +257,25 @@ private:
     }
 
     // The framework acts on objects only (patch:Set, time:Position); other events would be ignored.
+    // It reads a patch:Set's value and each of a position's properties without checking that they
+    // are there, so those that lack one are left out (nothing in the plug-in uses the position); a
+    // value that is not a finite number leaves the parameter alone, as on a control port.
     bool isUsableObject (const LV2_Atom_Event& header, const uint8_t* body) const noexcept
     {
-        return isObject (header.body.type) && Lv2Atoms::isWellFormedObject (body, header.body.size, types);
+        const uint32_t size = header.body.size;
+        if (! isObject (header.body.type) || ! Lv2Atoms::isWellFormedObject (body, size, types))
+            return false;
+        const auto objectType = readAt<LV2_Atom_Object_Body> (body).otype;
+        if (objectType == setType)
+        {
+            const auto* value = Lv2Atoms::findProperty (body, size, valueKey);
+            return Lv2Atoms::findProperty (body, size, propertyKey) != nullptr && value != nullptr
+                && ! Lv2Atoms::isNonFiniteNumber (value, types);
+        }
+        if (objectType == positionType)
+            return std::all_of (positionKeys.begin(), positionKeys.end(),
+                                [&] (LV2_URID key) { return Lv2Atoms::findProperty (body, size, key) != nullptr; });
+        return true;
     }
 
     void applyHostPortChanges()
@@ -319,7 +343,9 @@ private:
     const LV2_Handle handle;
     const uint32_t eventInputPort;
     const Lv2Atoms::Types types;
-    const LV2_URID getType, setType, propertyKey, valueKey;
+    const LV2_URID getType, setType, propertyKey, valueKey, positionType;
+    // What the framework reads of a time:Position.
+    const std::array<LV2_URID, 7> positionKeys;
     LV2_Atom_Forge forge {};
     std::array<juce::RangedAudioParameter*, numParameters> ranged {};
     std::array<LV2_URID, numParameters> properties {};
@@ -544,7 +570,7 @@ LV2UI_Descriptor makeUiDescriptor()
 }
 } // namespace
 
-extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
 {
     if (index != 0 || juceLv2Descriptor (0) == nullptr)
         return nullptr;
@@ -552,7 +578,7 @@ extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t inde
     return &descriptor;
 }
 
-extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
+LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
 {
     if (index != 0 || juceLv2uiDescriptor (0) == nullptr)
         return nullptr;

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <optional>
 
 using namespace morvane::test;
@@ -255,6 +256,22 @@ TEST_F (Lv2Input, MalformedEventsAreDroppedAndTheRestApplied)
         { "MIDI stamped outside the block",
           Sequence().event (noteOn (40), -5).event (noteOn (43), 1 << 30).bytes(),
           { { key, 0.636f } } },
+        { "a patch:Set without its value, one whose value is not a number, then a good one",
+          Sequence()
+              .event (atom (
+                  objectType,
+                  objectBody (patchSet, { { patchProperty, atom (uridType, uridBody (parameterUrid (level))) } })))
+              .event (setMessage (level, std::numeric_limits<float>::quiet_NaN()))
+              .event (setMessage (drive, std::numeric_limits<float>::infinity()))
+              .event (setMessage (hpf, 0.4f))
+              .bytes(),
+          { { level, 0.5f }, { drive, 0.0f }, { hpf, 0.4f } } },
+        { "a time:Position with only its frame",
+          Sequence()
+              .event (atom (objectType,
+                            objectBody (timePosition, { { 40, atom (longType, std::vector<uint8_t> (8, 0)) } })))
+              .bytes(),
+          { { level, 0.5f } } },
         { "a sequence that is not a sequence",
           atom (chunkType, Sequence().event (setMessage (drive, 0.3f)).body),
           { { drive, 0.0f } } },

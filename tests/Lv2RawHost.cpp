@@ -6,6 +6,7 @@
 #include <lv2/patch/patch.h>
 #include <lv2/time/time.h>
 
+#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
 #include <stdexcept>
@@ -115,7 +116,7 @@ void RawHost::prepare (const std::vector<uint8_t>& sequence, size_t misalignment
     // Exactly sized heap blocks: a read or write past them is the sanitizer's to report.
     offset = misalignment;
     inputBuffer.assign (misalignment + sequence.size(), 0);
-    std::memcpy (inputBuffer.data() + misalignment, sequence.data(), sequence.size());
+    std::copy (sequence.begin(), sequence.end(), inputBuffer.begin() + (std::ptrdiff_t) misalignment);
     inputBuffer.shrink_to_fit();
     notifyBuffer.assign (misalignment + std::max<size_t> (room, sizeof (LV2_Atom)), 0xee);
     notifyBuffer.shrink_to_fit();

@@ -1,7 +1,8 @@
 // Arbitrary bytes as one block of what an LV2 host hands the plug-in: its atom input (every size in
 // it may lie), the alignment of its buffers, the room of its notify buffer and its control ports.
-// Only the sequence's own size is taken at its word, as no plug-in could check it: the input buffer
-// holds as many bytes as it claims, up to the 64 KiB the plug-in reads (zeros past the fuzzer's).
+// Only the sequence's own header is taken at its word, as no plug-in could check it: the input
+// buffer holds the header and as many bytes as it claims, up to the 64 KiB the plug-in reads (zeros
+// past the fuzzer's bytes).
 // The plug-in must not read or write past a buffer (the sanitizers' part), must not hang, and must
 // leave either a sequence of whole messages inside the room or, below the room of an empty
 // sequence, the notify buffer as it was; its audio stays finite.
@@ -93,10 +94,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         size -= portBytes;
     }
 
+    // A connected atom buffer holds at least its header (zeros past the fuzzer's bytes).
     std::vector<uint8_t> sequence (data, data + size);
-    if (size >= sizeof (LV2_Atom))
-        sequence.resize (
-            std::max<size_t> (size, std::min<uint64_t> (sizeof (LV2_Atom) + readAt<LV2_Atom> (data).size, readLimit)));
+    if (! sequence.empty())
+    {
+        sequence.resize (std::max (sequence.size(), sizeof (LV2_Atom)));
+        const uint64_t claimed = sizeof (LV2_Atom) + readAt<LV2_Atom> (sequence.data()).size;
+        sequence.resize (std::max<size_t> (sequence.size(), std::min (claimed, readLimit)));
+    }
     const auto notify = host.run (sequence, misalignment, room, numSamples);
     requireWholeMessages (notify, room);
     for (size_t channel = 0; channel < 2; ++channel)
