@@ -89,10 +89,10 @@ replace_once("${BUNDLE}/dsp.ttl" "\tlv2:portProperty lv2:enumeration , lv2:toggl
 replace_once("${BUNDLE}/ui.ttl" "\t\topts:interface ,\n\t\tui:noUserResize ,\n" "\t\topts:interface ,\n")
 replace_once("${BUNDLE}/ui.ttl" "\t\tui:noUserResize ,\n\t\topts:interface ,\n" "\t\tui:noUserResize ,\n")
 
-# The window is 480 x 640 units and draws nothing beyond them. Hosts ask whether the user may
-# stretch it before they read ui.ttl (which lilv loads only on request): jalv and Ardour find the
-# no-resize flag there too late and let the user stretch the window. Stated with the window's entry
-# in the manifest, which every host reads, they keep its size.
+# The window is 480 x 640 units and draws nothing beyond them. jalv asks whether the user may
+# stretch it before anything has read ui.ttl (which lilv loads only on request), finds no no-resize
+# flag and lets the user stretch the window; Ardour makes the same query. Stated with the window's
+# entry in the manifest, which every host reads, the flag is found.
 replace_once("${BUNDLE}/manifest.ttl" "\trdfs:seeAlso <ui.ttl> .\n"
   "\tlv2:optionalFeature ui:noUserResize ;\n\trdfs:seeAlso <ui.ttl> .\n")
 

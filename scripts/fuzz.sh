@@ -21,8 +21,9 @@ fuzz() {
   rm -rf "$dir/findings/$target"
   mkdir -p "$dir/corpus/$target" "$dir/findings/$target"
   cp -n "$seeds"/* "$dir/corpus/$target/" 2>/dev/null || true
-  # No X display: the window is not fuzzed, and a display that goes away would end the run.
-  env -u DISPLAY "$dir/tests/$target" -max_total_time="$seconds" -timeout=10 -max_len="$max_len" -print_final_stats=1 \
+  # No X display (without DISPLAY the framework tries :0): the window is not fuzzed, and an X
+  # server that goes away during the run would end it.
+  DISPLAY=:65535 "$dir/tests/$target" -max_total_time="$seconds" -timeout=10 -max_len="$max_len" -print_final_stats=1 \
     -artifact_prefix="$dir/findings/$target/" "$dir/corpus/$target" 2>&1 | tee "$dir/$target.log" \
     | grep -E "^#[0-9]+ +(DONE|INITED)|stat::|ERROR|SUMMARY" || true
 

@@ -47,3 +47,9 @@ foreach(check values fixed-size)
   set_tests_properties(Lv2DebianTools.jalv-${check} PROPERTIES
     SKIP_RETURN_CODE ${MORVANE_LV2_SKIP} RESOURCE_LOCK x-display TIMEOUT 60)
 endforeach()
+
+# Ardour 7 (when installed: scripts/setup.sh ardour) lists the five ports as its generic controls and
+# automates Level in a saved session; the renders of that session run in ./run validate.
+add_test(NAME Lv2Ardour.controls
+  COMMAND sh ${PROJECT_SOURCE_DIR}/tests/ardour/ardour-session-test.sh --lv2-controls ${MORVANE_LV2_BUNDLE_DIR})
+set_tests_properties(Lv2Ardour.controls PROPERTIES SKIP_RETURN_CODE ${MORVANE_LV2_SKIP} TIMEOUT 120)

@@ -3,11 +3,19 @@
 # builds a session around it, and renders, saves and reopens it in one process per step; then the
 # same for the LV2 bundle when one is given (session.lua, lv2-session.lua). All of it happens in a
 # throw-away home folder, so no user setting or plug-in cache takes part.
-# Usage: ardour-session-test.sh VST3_BUNDLE [LV2_BUNDLE]. Exits 77 (skipped) when Ardour is not
-# installed.
+# Usage: ardour-session-test.sh VST3_BUNDLE [LV2_BUNDLE], or ardour-session-test.sh --lv2-controls
+# LV2_BUNDLE for the LV2 session's first phase alone (Ardour's controls for the five ports; it
+# renders nothing, so Ardour's export, which crashes now and then, takes no part). Exits 77
+# (skipped) when Ardour is not installed.
 set -eu
 
-bundle=$(cd "$1" && pwd)
+controls_only=
+if [ "$1" = --lv2-controls ]; then
+  controls_only=yes
+  shift
+  set -- "" "$1"
+fi
+bundle=${1:+$(cd "$1" && pwd)}
 lv2_bundle=${2:+$(cd "$2" && pwd)}
 here=$(cd "$(dirname "$0")" && pwd)
 ardour_lib=/usr/lib/ardour7
@@ -21,16 +29,9 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home"
-installed="$HOME/.vst3/Morvane.vst3"
-mkdir -p "$HOME/.vst3" "$HOME/.config/ardour7/export" "$HOME/.config/ardour7/scripts"
-cp -r "$bundle" "$installed"
+mkdir -p "$HOME/.config/ardour7/export" "$HOME/.config/ardour7/scripts"
 cp "$here/float-wav.preset" "$HOME/.config/ardour7/export/"
 cp "$here/test-tone.lua" "$HOME/.config/ardour7/scripts/"
-
-# Ardour only believes a scan whose cache file is newer than the module, in whole seconds; a bundle
-# copied and scanned within the same second would be taken for one never scanned.
-touch -d '1 minute ago' "$installed/Contents/x86_64-linux/Morvane.so"
-LD_LIBRARY_PATH=$ardour_lib "$ardour_lib/ardour-vst3-scanner" --force --quiet "$installed"
 
 # Ardour 7.3's own export crashes now and then, inside Ardour (a double free of the export's
 # channels or of the sound file writer; a race between its audio thread and the tempo map), with or
@@ -69,9 +70,22 @@ run_session () {
   done
 }
 
-run_session session.lua create on off level reload
+if [ -n "$bundle" ]; then
+  installed="$HOME/.vst3/Morvane.vst3"
+  mkdir -p "$HOME/.vst3"
+  cp -r "$bundle" "$installed"
+  # Ardour only believes a scan whose cache file is newer than the module, in whole seconds; a
+  # bundle copied and scanned within the same second would be taken for one never scanned.
+  touch -d '1 minute ago' "$installed/Contents/x86_64-linux/Morvane.so"
+  LD_LIBRARY_PATH=$ardour_lib "$ardour_lib/ardour-vst3-scanner" --force --quiet "$installed"
+  run_session session.lua create on off level reload
+fi
 if [ -n "$lv2_bundle" ]; then
   mkdir -p "$HOME/.lv2"
   cp -r "$lv2_bundle" "$HOME/.lv2/"
-  run_session lv2-session.lua create automated reload
+  if [ -n "$controls_only" ]; then
+    run_session lv2-session.lua create
+  else
+    run_session lv2-session.lua create automated reload
+  fi
 fi
