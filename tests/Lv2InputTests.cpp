@@ -329,6 +329,23 @@ TEST_F (Lv2Input, AnswersSurviveAFloodOfMidiWithoutAllocation)
     }
 }
 
+// Control ports a host moves are applied in that block, without touching the heap; values outside
+// the range are clamped to it, values that are not finite leave the parameter alone.
+TEST_F (Lv2Input, PortMovesApplyWithoutTouchingTheHeap)
+{
+    host.parameterPorts = { 0.0f, 0.7f, 1.5f, std::numeric_limits<float>::quiet_NaN(), 0.364f };
+    HeapCalls calls;
+    runCounted (Sequence().bytes(), ampleRoom, jalvMisalignment, calls);
+    EXPECT_EQ (calls.allocations, 0u);
+
+    const auto now = values();
+    const std::map<size_t, float> expected {
+        { enable, 0.0f }, { level, 0.7f }, { drive, 1.0f }, { hpf, 0.0f }, { key, 0.364f }
+    };
+    for (const auto& [parameter, value] : expected)
+        EXPECT_NEAR (now.at (parameter), value, 1.0e-6f) << "parameter " << parameter;
+}
+
 // Notify buffers below the 16 bytes of an empty sequence are left as the host gave them; above it
 // whatever does not fit is left out whole.
 TEST_F (Lv2Input, TinyNotifyRoomsGetWholeMessagesOrNothing)
