@@ -88,15 +88,25 @@ target_include_directories(Morvane_VST3 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/sour
 
 # Our entry points (source/Lv2Entry.cpp) wrap the framework's, which are renamed while its LV2
 # client compiles.
-target_sources(Morvane_LV2 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/source/Lv2Entry.cpp)
-morvane_set_source_warnings(${CMAKE_CURRENT_SOURCE_DIR}/source/Lv2Entry.cpp)
+set(morvane_lv2_sources ${CMAKE_CURRENT_SOURCE_DIR}/source/Lv2Entry.cpp ${CMAKE_CURRENT_SOURCE_DIR}/source/Lv2Atoms.cpp)
+target_sources(Morvane_LV2 PRIVATE ${morvane_lv2_sources})
+morvane_set_source_warnings(${morvane_lv2_sources})
 target_compile_definitions(Morvane_LV2 PRIVATE
   lv2_descriptor=juceLv2Descriptor
   lv2ui_descriptor=juceLv2uiDescriptor)
+# The metadata is corrected after each link; a change to the corrections relinks.
+set_property(TARGET Morvane_LV2 APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/Lv2Metadata.cmake)
 add_custom_command(TARGET Morvane_LV2 POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DBUNDLE=$<TARGET_FILE_DIR:Morvane_LV2> -DPLUGIN_URI=${MORVANE_LV2_URI}
           -P ${CMAKE_CURRENT_LIST_DIR}/Lv2Metadata.cmake
   VERBATIM)
+
+# Under clang's sanitizers a plug-in module takes the sanitizer runtime (and, fuzzing, the coverage
+# counters) from the program that loads it, which the framework's --no-undefined would refuse.
+if(MORVANE_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_link_options(Morvane_LV2 PRIVATE -Wl,-z,undefs)
+  target_link_options(Morvane_VST3 PRIVATE -Wl,-z,undefs)
+endif()
 
 # Everything else compiles against the same framework headers and settings as the shared code and
 # links its one copy of the framework.

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   juce-modules-source g++ cmake make pkg-config   # the framework, its CMake config and juceaide
   libgtest-dev libbenchmark-dev                     # tests and benchmarks
-  xvfb xauth libxtst-dev                            # an X server for the window tests; simulated clicks
+  xvfb xauth libxtst-dev x11-utils                  # an X server for the window tests; simulated clicks; size hints
   ca-certificates                                   # HTTPS for the update check
   openssl libssl-dev                                # the update-check tests' HTTPS endpoints and their certificate
   fonts-dejavu-core                                 # the artwork generator's lettering

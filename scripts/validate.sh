@@ -8,12 +8,13 @@ cd "$(dirname "$0")/.."
 
 build_dir=${MORVANE_BUILD_DIR:-build}
 bundle=$build_dir/Morvane_artefacts/Release/VST3/Morvane.vst3
+lv2_bundle=$build_dir/Morvane_artefacts/Release/LV2/Morvane.lv2
 
 scripts/with-display.sh "$build_dir/tools/morvane-validate/morvane-validate" "$bundle" "$@"
 validator=$?
 echo
-echo "== Ardour 7 session"
-sh tests/ardour/ardour-session-test.sh "$bundle"
+echo "== Ardour 7 sessions (VST3, LV2)"
+sh tests/ardour/ardour-session-test.sh "$bundle" "$lv2_bundle"
 ardour=$?
 
 echo

@@ -82,11 +82,19 @@ EmbeddedWindow::EmbeddedWindow (World& world, Instance& plugin, float scaleFacto
     features.push_back (nullptr);
 
     const auto uri = plugin.pluginUri().toStdString();
-    ui = descriptor->instantiate (
-        descriptor, uri.c_str(), "", [] (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {}, nullptr,
-        &widget, features.data());
+    const auto write = [] (LV2UI_Controller self, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
+    {
+        if (format == 0 && size == sizeof (float))
+            static_cast<EmbeddedWindow*> (self)->written.emplace_back (port, *static_cast<const float*> (buffer));
+    };
+    ui = descriptor->instantiate (descriptor, uri.c_str(), "", write, this, &widget, features.data());
     if (ui == nullptr)
         throw std::runtime_error ("the UI did not instantiate");
+}
+
+void EmbeddedWindow::portEvent (uint32_t port, float value)
+{
+    descriptor->port_event (ui, port, sizeof (value), 0, &value);
 }
 
 EmbeddedWindow::~EmbeddedWindow()

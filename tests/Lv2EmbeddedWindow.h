@@ -1,8 +1,8 @@
 #pragma once
 
 // The plug-in's own window as an X11 LV2 host embeds it: in a parent X window of the host's, with
-// instance access, the host's ui:resize, a ui:scaleFactor option, and the host's idle calls driving
-// the window's events.
+// instance access, the host's ui:resize, a ui:scaleFactor option, the host's idle calls driving
+// the window's events, and the host's port events and write function.
 #include "Lv2TestHost.h"
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wconversion", "-Wshadow", "-Wsign-conversion", "-Wcast-align", "-Wparentheses")
@@ -10,6 +10,9 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wconversion", "-Wshadow", "-Wsign-convers
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <juce_graphics/juce_graphics.h>
+
+#include <utility>
+#include <vector>
 
 namespace morvane::test::lv2
 {
@@ -23,6 +26,12 @@ public:
 
     // Calls the window's idle interface, as a host's GUI loop does, for this long.
     void idleFor (int milliseconds);
+
+    // What the window wrote to the plug-in's control ports through the host, in order, since the
+    // last call.
+    std::vector<std::pair<uint32_t, float>> takeWrittenPorts() { return std::exchange (written, {}); }
+    // The host tells the window a control port's value.
+    void portEvent (uint32_t port, float value);
 
     // The size the window last asked the host for through ui:resize.
     juce::Point<int> requestedSize() const noexcept { return requested; }
@@ -45,5 +54,6 @@ private:
     std::vector<LV2_Feature> featureData;
     std::vector<const LV2_Feature*> features;
     juce::Point<int> requested;
+    std::vector<std::pair<uint32_t, float>> written;
 };
 } // namespace morvane::test::lv2

@@ -177,6 +177,23 @@ void Instance::setParameter (const juce::String& parameterId, float value)
         });
 }
 
+void Instance::setControl (const juce::String& symbol, float value)
+{
+    const auto found = controlInputs.find (symbol.toStdString());
+    if (found == controlInputs.end())
+        throw std::runtime_error ("no control port " + symbol.toStdString());
+    found->second = value;
+}
+
+uint32_t Instance::portIndex (const juce::String& symbol) const
+{
+    const Node node (lilv_new_string (world.get(), symbol.toRawUTF8()));
+    const LilvPort* port = lilv_plugin_get_port_by_symbol (plugin, node.node);
+    if (port == nullptr)
+        throw std::runtime_error ("no port " + symbol.toStdString());
+    return lilv_port_get_index (plugin, port);
+}
+
 void Instance::noteOn (int pitch, int frame)
 {
     pending.push_back (

@@ -1,8 +1,8 @@
 #pragma once
 
-// A small LV2 host on lilv, enough to drive the bundle the way a workstation does: parameters as
-// patch:Set messages and MIDI on the atom input, state through the state interface, presets saved
-// by lilv.
+// A small LV2 host on lilv, enough to drive the bundle the way a workstation does: parameters on
+// their control ports or as patch:Set messages, MIDI on the atom input, state through the state interface, presets
+// saved by lilv.
 #include <juce_audio_basics/juce_audio_basics.h>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wconversion", "-Wshadow", "-Wsign-conversion", "-Wcast-align", "-Wparentheses")
@@ -66,6 +66,10 @@ public:
     // Queued for the next block: a parameter change as a host sends it, by parameter id, in the
     // parameter's own units.
     void setParameter (const juce::String& parameterId, float value);
+    // A control input port's value, by symbol, as the host's control or automation moves it; and its
+    // index.
+    void setControl (const juce::String& symbol, float value);
+    uint32_t portIndex (const juce::String& symbol) const;
     void noteOn (int pitch, int frame);
     // Queued for the next block: a patch:Get for one parameter, or for all of them without an id.
     void requestValues (const juce::String& parameterId = {});

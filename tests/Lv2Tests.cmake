@@ -25,15 +25,31 @@ else()
   set_tests_properties(Lv2Plugin.NeedsLilv PROPERTIES SKIP_RETURN_CODE ${MORVANE_LV2_SKIP})
 endif()
 
+# What a host hands the entry point byte for byte, malformed on purpose (tests/Lv2RawHost.*); the
+# heap counter sees the audio thread's calls inside the bundle too.
+morvane_add_gtest(lv2_input_tests Lv2InputTests.cpp Lv2RawHost.cpp AllocationCounter.cpp)
+target_link_libraries(lv2_input_tests PRIVATE ${CMAKE_DL_LIBS})
+target_compile_definitions(lv2_input_tests PRIVATE ${MORVANE_LV2_BINARY_DEFINITIONS})
+add_dependencies(lv2_input_tests Morvane_LV2)
+
 foreach(check listed validates)
   add_test(NAME Lv2DebianTools.${check}
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/lv2-debian-tools.sh ${check} ${MORVANE_LV2_BUNDLE_DIR} ${MORVANE_LV2_URI})
   set_tests_properties(Lv2DebianTools.${check} PROPERTIES SKIP_RETURN_CODE ${MORVANE_LV2_SKIP})
 endforeach()
 
-# Debian's jalv, a GTK host, asks for the values with patch:Get at start-up (window tests take turns
+# Debian's jalv, a GTK host: its generic controls drive the ports and learn the values with
+# patch:Get at start-up; its window around the plug-in's own keeps one size (window tests take turns
 # on the X display).
-add_test(NAME Lv2DebianTools.jalvLearnsTheValues
-  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/lv2-jalv.sh ${MORVANE_LV2_BUNDLE_DIR} ${MORVANE_LV2_URI})
-set_tests_properties(Lv2DebianTools.jalvLearnsTheValues PROPERTIES
-  SKIP_RETURN_CODE ${MORVANE_LV2_SKIP} RESOURCE_LOCK x-display TIMEOUT 180)
+foreach(check values fixed-size)
+  add_test(NAME Lv2DebianTools.jalv-${check}
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/lv2-jalv.sh ${check} ${MORVANE_LV2_BUNDLE_DIR} ${MORVANE_LV2_URI})
+  set_tests_properties(Lv2DebianTools.jalv-${check} PROPERTIES
+    SKIP_RETURN_CODE ${MORVANE_LV2_SKIP} RESOURCE_LOCK x-display TIMEOUT 180)
+endforeach()
+
+# Ardour 7 (when installed: scripts/setup.sh ardour) lists the five ports as its generic controls and
+# automates Level in a saved session; the renders of that session run in ./run validate.
+add_test(NAME Lv2Ardour.controls
+  COMMAND sh ${PROJECT_SOURCE_DIR}/tests/ardour/ardour-session-test.sh --lv2-controls ${MORVANE_LV2_BUNDLE_DIR})
+set_tests_properties(Lv2Ardour.controls PROPERTIES SKIP_RETURN_CODE ${MORVANE_LV2_SKIP} TIMEOUT 120)

@@ -168,9 +168,62 @@ TEST (Lv2Bundle, DescribesTheProcessorsParameters)
     }
     ASSERT_EQ (expectedIris.size(), 5);
 
-    expectedIris.sort (false);
+    // The ports carry them to hosts' controls; listed as writable properties too, hosts would show
+    // each parameter twice.
     for (const char* access : { LV2_PATCH__writable, LV2_PATCH__readable })
-        EXPECT_EQ (world.objects (pluginUri, access), expectedIris.joinIntoString (", ")) << access;
+        EXPECT_EQ (world.objects (pluginUri, access), "") << access;
+}
+
+// Hosts build generic controls and automation lanes from control input ports: one per parameter, in
+// the processor's order after the framework's ports, with the VST3's identifiers as symbols and its
+// names, ranges and defaults; the switch is toggled.
+TEST (Lv2Bundle, OffersEachParameterAsAControlPort)
+{
+    MorvaneAudioProcessor processor;
+    lv2::World world (bundleOnly());
+    const LilvPlugin* plugin = world.plugin (pluginUri);
+    ASSERT_NE (plugin, nullptr);
+
+    LilvWorld* lilv = world.get();
+    LilvNode* control = lilv_new_uri (lilv, LV2_CORE__ControlPort);
+    LilvNode* input = lilv_new_uri (lilv, LV2_CORE__InputPort);
+    LilvNode* toggled = lilv_new_uri (lilv, LV2_CORE__toggled);
+    constexpr uint32_t firstParameterPort = 9;
+    uint32_t index = firstParameterPort;
+    for (auto* parameter : processor.getParameters())
+    {
+        auto& ranged = dynamic_cast<juce::RangedAudioParameter&> (*parameter);
+        SCOPED_TRACE (ranged.getParameterID().toStdString());
+        LilvNode* symbol = lilv_new_string (lilv, ranged.getParameterID().toRawUTF8());
+        const LilvPort* port = lilv_plugin_get_port_by_symbol (plugin, symbol);
+        lilv_node_free (symbol);
+        ASSERT_NE (port, nullptr);
+
+        EXPECT_EQ (lilv_port_get_index (plugin, port), index++);
+        EXPECT_TRUE (lilv_port_is_a (plugin, port, control) && lilv_port_is_a (plugin, port, input));
+        LilvNode* name = lilv_port_get_name (plugin, port);
+        EXPECT_EQ (juce::String (lilv_node_as_string (name)), ranged.getName (100));
+        lilv_node_free (name);
+        LilvNode *defaultValue = nullptr, *minimum = nullptr, *maximum = nullptr;
+        lilv_port_get_range (plugin, port, &defaultValue, &minimum, &maximum);
+        EXPECT_FLOAT_EQ (lilv_node_as_float (defaultValue), ranged.convertFrom0to1 (ranged.getDefaultValue()));
+        EXPECT_FLOAT_EQ (lilv_node_as_float (minimum), ranged.getNormalisableRange().start);
+        EXPECT_FLOAT_EQ (lilv_node_as_float (maximum), ranged.getNormalisableRange().end);
+        for (LilvNode* node : { defaultValue, minimum, maximum })
+            lilv_node_free (node);
+        EXPECT_EQ (lilv_port_has_property (plugin, port, toggled), ranged.isBoolean());
+    }
+    EXPECT_EQ (lilv_plugin_get_num_ports (plugin), index);
+    for (LilvNode* node : { control, input, toggled })
+        lilv_node_free (node);
+}
+
+// jalv and Ardour ask whether the user may resize the window before anything loads ui.ttl: the
+// answer must be in what a host has read by then (the manifest and the plug-in's description).
+TEST (Lv2Bundle, SaysTheWindowKeepsItsSizeWhereHostsLook)
+{
+    lv2::World world (bundleOnly());
+    EXPECT_EQ (world.objects (pluginUri + ":UI", LV2_CORE__optionalFeature), LV2_UI__noUserResize);
 }
 
 TEST (Lv2Bundle, OffersAStereoPairAndAMidiInput)
@@ -262,6 +315,107 @@ TEST_F (Lv2Plugin, NoteOnSelectsTheKeyAsInTheVst3)
     EXPECT_EQ (MorvaneAudioProcessor::keyIndexForValue (reference.processor.keyParam->get()), 4);
 }
 
+// An owned copy of part of a signal (a buffer made on another's channels shares them when copied).
+juce::AudioBuffer<float> partOf (const juce::AudioBuffer<float>& signal, int start, int length)
+{
+    juce::AudioBuffer<float> part (signal.getNumChannels(), length);
+    for (int channel = 0; channel < signal.getNumChannels(); ++channel)
+        part.copyFrom (channel, 0, signal, channel, start, length);
+    return part;
+}
+
+// A host moving a port is heard from that block on, exactly as the VST3 at the same value.
+TEST_F (Lv2Plugin, PortsAreHeardFromTheBlockTheyMoveIn)
+{
+    const auto input = testSignal (2);
+    const int half = input.getNumSamples() / 2;
+    const auto firstHalf = partOf (input, 0, half);
+    const auto secondHalf = partOf (input, half, input.getNumSamples() - half);
+    Reference reference ({});
+    EXPECT_TRUE (sameBits (plugin.process (firstHalf), reference.process (firstHalf)));
+
+    for (const auto& setting : producerSettings)
+    {
+        plugin.setControl (setting.id, setting.value);
+        reference.set (setting.id, setting.value);
+    }
+    EXPECT_TRUE (sameBits (plugin.process (secondHalf), reference.process (secondHalf)));
+    EXPECT_EQ (plugin.storedState(), reference.state());
+}
+
+float storedValue (lv2::Instance& plugin, const char* id)
+{
+    const auto state = plugin.storedState();
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    return xml != nullptr ? (float) xml->getDoubleAttribute (id) : -1.0f;
+}
+
+// Ports are applied when the host writes a new value to them, so a port value the plug-in has moved
+// away from (by a restored state, a note-on, patch:Set) never takes it back.
+TEST_F (Lv2Plugin, StalePortValuesNeverUndoThePluginsOwnChanges)
+{
+    constexpr int notePitchG = 43;
+    const auto signal = testSignal (2);
+    plugin.setControl ("mvLevel", 0.7f);
+    plugin.process (signal);
+    EXPECT_FLOAT_EQ (storedValue (plugin, "mvLevel"), 0.7f);
+
+    // A host's preset restores the state and, in the same cycle, port values older than it.
+    Reference saved (producerSettings);
+    plugin.setControl ("mvDrive", 0.9f);
+    plugin.restoreState (saved.state());
+    plugin.process (signal);
+    EXPECT_EQ (plugin.storedState(), saved.state());
+
+    plugin.noteOn (notePitchG, 0);
+    plugin.process (signal);
+    plugin.setParameter ("mvHPF", 0.25f);
+    plugin.process (signal);
+    plugin.process (signal);
+    EXPECT_EQ (MorvaneAudioProcessor::keyIndexForValue (storedValue (plugin, "mvKey")), 7);
+    EXPECT_FLOAT_EQ (storedValue (plugin, "mvHPF"), 0.25f);
+    EXPECT_FLOAT_EQ (storedValue (plugin, "mvLevel"), 0.6f);
+
+    // A port the host moves later is applied.
+    plugin.setControl ("mvKey", 0.364f);
+    plugin.process (signal);
+    EXPECT_EQ (MorvaneAudioProcessor::keyIndexForValue (storedValue (plugin, "mvKey")), 4);
+}
+
+// What the plug-in changes itself reaches the host's controls through its window, which writes the
+// ports as LV2 lets a plug-in's UI do; when the host passes such a value back through the port, it
+// is not taken for a host's change, even when the plug-in has moved on meanwhile.
+TEST_F (Lv2Plugin, WindowWritesThePluginsOwnChangesToThePorts)
+{
+    constexpr int notePitchG = 43;
+    constexpr int idleMs = 200;
+    const auto signal = testSignal (2);
+    lv2::EmbeddedWindow window (world, plugin, 1.0f);
+    window.idleFor (idleMs);
+    EXPECT_TRUE (window.takeWrittenPorts().empty()) << "the host's controls already show the defaults";
+
+    plugin.noteOn (notePitchG, 0);
+    plugin.process (signal);
+    window.idleFor (idleMs);
+    const auto written = window.takeWrittenPorts();
+    ASSERT_EQ (written.size(), 1u);
+    EXPECT_EQ (written[0].first, plugin.portIndex ("mvKey"));
+    EXPECT_EQ (MorvaneAudioProcessor::keyIndexForValue (written[0].second), 7);
+
+    // A note-on chooses E before the host has passed G back through the port.
+    plugin.noteOn (notePitchE, 0);
+    plugin.process (signal);
+    plugin.setControl ("mvKey", written[0].second);
+    window.portEvent (written[0].first, written[0].second);
+    plugin.process (signal);
+    EXPECT_EQ (MorvaneAudioProcessor::keyIndexForValue (storedValue (plugin, "mvKey")), 4);
+
+    window.idleFor (idleMs);
+    const auto next = window.takeWrittenPorts();
+    ASSERT_EQ (next.size(), 1u);
+    EXPECT_EQ (MorvaneAudioProcessor::keyIndexForValue (next[0].second), 4);
+}
+
 using Values = std::vector<std::pair<juce::String, float>>;
 
 // The five values as a host should learn them: in the parameters' order, in their own units.
@@ -345,6 +499,7 @@ TEST_F (Lv2Plugin, Lv2fileRendersWhatTheVst3Renders)
         { "stereo with settings from a preset that lilv saved", 2, { "-P", presetLabel }, vst3Settings },
         // The LV2 ports are a stereo pair: a mono file goes to both, as a dual-mono signal.
         { "mono file on both inputs", 1, { "-c", "1:audio_in_1", "-c", "1:audio_in_2" }, {} },
+        { "stereo with a Level given on its port", 2, { "-p", "mvLevel:0.8" }, { "--set", "Level=0.8" } },
     };
 
     const juce::TemporaryFile input (".wav"), vst3Input (".wav"), lv2Output (".wav"), vst3Output (".wav");

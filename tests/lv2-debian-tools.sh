@@ -26,8 +26,10 @@ case "$check" in
     need lv2ls
     need lv2info
     # The system's LV2 specifications name the plug-in classes lv2info prints.
-    LV2_PATH=$(dirname "$bundle"):/usr/lib/lv2
-    export LV2_PATH
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    . "$(dirname "$0")/lv2-path.sh"
+    use_built_lv2 "$bundle" "$work"
     if ! lv2ls | grep -qxF "$uri"; then
       echo "lv2ls does not list $uri:"
       lv2ls
@@ -39,7 +41,10 @@ case "$check" in
     expect_line "Extension Data: +http://lv2plug.in/ns/ext/state#interface$" "$info"
     expect_line "Symbol: +audio_in_2$" "$info"
     expect_line "Symbol: +audio_out_2$" "$info"
-    expect_line "Class: +Equaliser Plugin$" "$info"
+    for symbol in mvEnable mvLevel mvDrive mvHPF mvKey; do
+      expect_line "Symbol: +$symbol$" "$info"
+    done
+    expect_line "Class: +Generator Plugin$" "$info"
     # The framework's one program would be an LV2 preset without a name; none is listed (lv2info
     # prints one line per preset after its "Presets:" heading).
     if ! printf '%s\n' "$info" | awk '/Presets:/ { getline; if ($0 != "") found = 1 } END { exit found }'; then

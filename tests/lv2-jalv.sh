@@ -1,15 +1,21 @@
 #!/bin/sh
-# Debian's jalv (GTK) runs the bundle under JACK's dummy backend, as a producer's desktop would, and
-# asks for the parameters' values with patch:Get at start-up; the plug-in must answer each of the
-# five with its default. Runs under the X display ./run test provides.
-#   lv2-jalv.sh BUNDLE URI
-# Exits 77, which ctest reports as skipped, when jalv or JACK is not installed.
+# Debian's jalv (GTK) runs the bundle under JACK's dummy backend, as a producer's desktop would.
+# Runs under the X display ./run test provides.
+#   lv2-jalv.sh values BUNDLE URI       jalv's generic controls: Level is given on its control port
+#                                       (-c), and jalv asks for the values with patch:Get at
+#                                       start-up; the answers must carry that Level from the first
+#                                       block and the other four defaults
+#   lv2-jalv.sh fixed-size BUNDLE URI   jalv showing the plug-in's own window: its window's size
+#                                       hints must pin it to one size (minimum = maximum), so the
+#                                       user cannot stretch it
+# Exits 77, which ctest reports as skipped, when jalv, JACK or the X tools are not installed.
 set -eu
-bundle=$1
-uri=$2
+check=$1
+bundle=$2
+uri=$3
 skipped=77
 
-for tool in jalv.gtk3 jackd; do
+for tool in jalv.gtk3 jackd xprop xwininfo; do
   command -v "$tool" >/dev/null 2>&1 && continue
   echo "$tool is not installed (scripts/setup.sh installs it)"
   exit $skipped
@@ -20,13 +26,15 @@ server=morvane-test-$$
 jack_pid=
 jalv_pid=
 cleanup() {
-  [ -n "$jalv_pid" ] && kill "$jalv_pid" 2>/dev/null || true
+  [ -n "$jalv_pid" ] && kill -INT "$jalv_pid" 2>/dev/null || true
   [ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-export JACK_NO_AUDIO_RESERVATION=1 JACK_DEFAULT_SERVER=$server
+export JACK_NO_AUDIO_RESERVATION=1 JACK_DEFAULT_SERVER=$server LC_ALL=C
+. "$(dirname "$0")/lv2-path.sh"
+use_built_lv2 "$bundle" "$work"
 jackd --no-realtime -n "$server" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
 jack_pid=$!
 # jack_wait comes with the server; without it, give the server a moment.
@@ -36,29 +44,59 @@ else
   sleep 2
 fi
 
-# The generic controls: jalv's own window, which learns the values only from the answers. The
-# test waits for the five answers themselves, however long a busy machine takes to start jalv; the
-# minute only ends a run that would hang.
-# jalv's output is line-buffered so that the answers show as they come.
-LV2_PATH=$(dirname "$bundle"):/usr/lib/lv2 LC_ALL=C stdbuf -oL jalv.gtk3 --generic-ui --dump "$uri" >"$work/jalv.log" 2>&1 &
-jalv_pid=$!
-deadline=$(($(date +%s) + 60))
-while [ "$(grep -cE 'patch:value' "$work/jalv.log")" -lt 5 ] && kill -0 "$jalv_pid" 2>/dev/null \
-  && [ "$(date +%s)" -lt "$deadline" ]; do
-  sleep 0.1
-done
-kill -INT "$jalv_pid" 2>/dev/null || true
-wait "$jalv_pid" 2>/dev/null || true
-
-answers=$(grep -E "patch:(property|value)" "$work/jalv.log" | tr -d '\t' | paste -d ' ' - -)
-expected="patch:property <$uri:mvEnable> ; patch:value \"1.0\"^^xsd:float .
-patch:property <$uri:mvLevel> ; patch:value \"0.5\"^^xsd:float .
+case "$check" in
+  values)
+    # The test waits for the five answers themselves, however long a busy machine takes to start
+    # jalv (line-buffered, so that they show as they come); the minute only ends a run that would hang.
+    stdbuf -oL jalv.gtk3 --generic-ui -c mvLevel=0.8 --dump "$uri" >"$work/jalv.log" 2>&1 &
+    jalv_pid=$!
+    deadline=$(($(date +%s) + 60))
+    while [ "$(grep -cE 'patch:value' "$work/jalv.log")" -lt 5 ] && kill -0 "$jalv_pid" 2>/dev/null \
+      && [ "$(date +%s)" -lt "$deadline" ]; do
+      sleep 0.1
+    done
+    kill -INT "$jalv_pid" 2>/dev/null || true
+    wait "$jalv_pid" 2>/dev/null || true
+    jalv_pid=
+    answers=$(grep -E "patch:(property|value)" "$work/jalv.log" | tr -d '\t' | paste -d ' ' - -)
+    expected="patch:property <$uri:mvEnable> ; patch:value \"1.0\"^^xsd:float .
+patch:property <$uri:mvLevel> ; patch:value \"0.80000001\"^^xsd:float .
 patch:property <$uri:mvDrive> ; patch:value \"0.0\"^^xsd:float .
 patch:property <$uri:mvHPF> ; patch:value \"0.0\"^^xsd:float .
 patch:property <$uri:mvKey> ; patch:value \"0.80000001\"^^xsd:float ."
-if [ "$(printf '%s\n' "$answers" | head -5)" != "$expected" ]; then
-  echo "jalv did not learn the five values; its log:"
-  cat "$work/jalv.log"
-  exit 1
-fi
-printf '%s\n' "$answers" | head -5
+    if [ "$(printf '%s\n' "$answers" | head -5)" != "$expected" ]; then
+      echo "jalv did not learn the five values with Level from its port; its log:"
+      cat "$work/jalv.log"
+      exit 1
+    fi
+    printf '%s\n' "$answers" | head -5
+    ;;
+  fixed-size)
+    jalv.gtk3 "$uri" >"$work/jalv.log" 2>&1 &
+    jalv_pid=$!
+    # Wait for jalv's window (titled with the plug-in's name) to be mapped; 30 s is only a guard.
+    window=
+    deadline=$(($(date +%s) + 30))
+    while [ -z "$window" ] && [ "$(date +%s)" -lt "$deadline" ]; do
+      window=$(xwininfo -root -children 2>/dev/null | awk '/"Morvane"/ { print $1; exit }')
+      [ -n "$window" ] || sleep 0.2
+    done
+    if [ -z "$window" ]; then
+      echo "jalv showed no window; its log:"
+      cat "$work/jalv.log"
+      exit 1
+    fi
+    hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+    minimum=$(printf '%s\n' "$hints" | sed -n 's/.*minimum size: //p')
+    maximum=$(printf '%s\n' "$hints" | sed -n 's/.*maximum size: //p')
+    printf '%s\n' "$hints"
+    if [ -z "$minimum" ] || [ "$minimum" != "$maximum" ]; then
+      echo "jalv lets the user resize the plug-in's window"
+      exit 1
+    fi
+    ;;
+  *)
+    echo "usage: $0 values|fixed-size BUNDLE URI" >&2
+    exit 2
+    ;;
+esac

@@ -1,12 +1,23 @@
 #!/bin/sh
 # Morvane in a real DAW: Ardour 7's headless Lua tool with its dummy audio backend scans the bundle,
 # builds a session around it, and renders, saves and reopens it and loads a preset into it, in one
-# process per step. All of it happens in a throw-away home folder, so no user setting, plug-in cache
+# process per step; then the same for the LV2 bundle when one is given (session.lua,
+# lv2-session.lua). All of it happens in a throw-away home folder, so no user setting, plug-in cache
 # or preset takes part.
-# Usage: ardour-session-test.sh BUNDLE. Exits 77 (skipped) when Ardour is not installed.
+# Usage: ardour-session-test.sh VST3_BUNDLE [LV2_BUNDLE], or ardour-session-test.sh --lv2-controls
+# LV2_BUNDLE for the LV2 session's first phase alone (Ardour's controls for the five ports; it
+# renders nothing, so Ardour's export, which crashes now and then, takes no part). Exits 77
+# (skipped) when Ardour is not installed.
 set -eu
 
-bundle=$(cd "$1" && pwd)
+controls_only=
+if [ "$1" = --lv2-controls ]; then
+  controls_only=yes
+  shift
+  set -- "" "$1"
+fi
+bundle=${1:+$(cd "$1" && pwd)}
+lv2_bundle=${2:+$(cd "$2" && pwd)}
 here=$(cd "$(dirname "$0")" && pwd)
 ardour_lib=/usr/lib/ardour7
 skip=77
@@ -19,16 +30,9 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home"
-installed="$HOME/.vst3/Morvane.vst3"
-mkdir -p "$HOME/.vst3" "$HOME/.config/ardour7/export" "$HOME/.config/ardour7/scripts"
-cp -r "$bundle" "$installed"
+mkdir -p "$HOME/.config/ardour7/export" "$HOME/.config/ardour7/scripts"
 cp "$here/float-wav.preset" "$HOME/.config/ardour7/export/"
 cp "$here/test-tone.lua" "$HOME/.config/ardour7/scripts/"
-
-# Ardour only believes a scan whose cache file is newer than the module, in whole seconds; a bundle
-# copied and scanned within the same second would be taken for one never scanned.
-touch -d '1 minute ago' "$installed/Contents/x86_64-linux/Morvane.so"
-LD_LIBRARY_PATH=$ardour_lib "$ardour_lib/ardour-vst3-scanner" --force --quiet "$installed"
 
 # Ardour 7.3's own export crashes now and then, inside Ardour (a double free of the export's
 # channels or of the sound file writer; a race between its audio thread and the tempo map), with or
@@ -43,26 +47,52 @@ timed_out=124
 
 # A phase passes only on its closing line: the tool's status alone does not tell a script error.
 run_phase () {
-  timeout "$phase_deadline" ardour7-lua "$here/session.lua" "$1" "$work" >"$log" 2>&1
+  timeout "$phase_deadline" ardour7-lua "$here/$1" "$2" "$work" >"$log" 2>&1
 }
 
-for phase in create on off level reload preset; do
-  echo "== $phase"
-  log="$work/$phase.log"
-  attempt=1
-  while :; do
-    [ "$phase" = create ] && rm -rf "$work/session"
-    status=0
-    run_phase "$phase" || status=$?
-    [ $status -le 128 ] || [ $attempt -ge $max_attempts ] && break
-    echo "   (Ardour died of signal $((status - 128)); running the $phase phase again)"
-    attempt=$((attempt + 1))
+# run_session SCRIPT PHASE...: each phase in a process of its own, from a fresh session.
+run_session () {
+  script=$1
+  shift
+  rm -rf "$work/session" "$work/renders"
+  for phase in "$@"; do
+    echo "== $script $phase"
+    log="$work/$phase.log"
+    attempt=1
+    while :; do
+      [ "$phase" = create ] && rm -rf "$work/session"
+      status=0
+      run_phase "$script" "$phase" || status=$?
+      [ $status -le 128 ] || [ $attempt -ge $max_attempts ] && break
+      echo "   (Ardour died of signal $((status - 128)); running the $phase phase again)"
+      attempt=$((attempt + 1))
+    done
+    grep -E '^(ok|FAIL|     |ardour:)' "$log" || true
+    [ $status -eq $timed_out ] && echo "the $phase phase froze: Ardour did not come back within $phase_deadline s"
+    if [ $status -ne 0 ] || ! grep -q '^ardour: all checks passed' "$log"; then
+      echo "the $phase phase failed (exit status $status); Ardour's output:"
+      cat "$log"
+      exit 1
+    fi
   done
-  grep -E '^(ok|FAIL|     |ardour:)' "$log" || true
-  [ $status -eq $timed_out ] && echo "the $phase phase froze: Ardour did not come back within $phase_deadline s"
-  if [ $status -ne 0 ] || ! grep -q '^ardour: all checks passed' "$log"; then
-    echo "the $phase phase failed (exit status $status); Ardour's output:"
-    cat "$log"
-    exit 1
+}
+
+if [ -n "$bundle" ]; then
+  installed="$HOME/.vst3/Morvane.vst3"
+  mkdir -p "$HOME/.vst3"
+  cp -r "$bundle" "$installed"
+  # Ardour only believes a scan whose cache file is newer than the module, in whole seconds; a
+  # bundle copied and scanned within the same second would be taken for one never scanned.
+  touch -d '1 minute ago' "$installed/Contents/x86_64-linux/Morvane.so"
+  LD_LIBRARY_PATH=$ardour_lib "$ardour_lib/ardour-vst3-scanner" --force --quiet "$installed"
+  run_session session.lua create on off level reload preset
+fi
+if [ -n "$lv2_bundle" ]; then
+  mkdir -p "$HOME/.lv2"
+  cp -r "$lv2_bundle" "$HOME/.lv2/"
+  if [ -n "$controls_only" ]; then
+    run_session lv2-session.lua create
+  else
+    run_session lv2-session.lua create automated reload
   fi
-done
+fi
