@@ -1,5 +1,7 @@
 #include "Vst3Bundle.h"
 
+#include <atomic>
+
 namespace morvane::tools
 {
 namespace
@@ -8,12 +10,19 @@ constexpr int nameQueryLength = 100;
 // The framework's hosting layer keeps the component's state under this tag of its own XML.
 constexpr auto componentStateTag = "IComponent";
 
-// The hosting layer's preset-file access, which only a VST3 instance offers.
-struct PresetFileAccess final : juce::ExtensionsVisitor
+// Runs `use` with the hosting layer's preset-file access, which only a VST3 instance offers, and
+// only during the visit: the client it hands over is a temporary that is gone once the visit returns.
+template <typename Use>
+void withPresetFileAccess (juce::AudioPluginInstance& plugin, Use&& use)
 {
-    const juce::ExtensionsVisitor::VST3Client* client = nullptr;
-    void visitVST3Client (const juce::ExtensionsVisitor::VST3Client& vst3) override { client = &vst3; }
-};
+    struct Visitor final : juce::ExtensionsVisitor
+    {
+        explicit Visitor (Use& toRun) : run (toRun) {}
+        void visitVST3Client (const juce::ExtensionsVisitor::VST3Client& client) override { run (client); }
+        Use& run;
+    } visitor { use };
+    plugin.getExtensions (visitor);
+}
 } // namespace
 
 bool findPluginClass (juce::VST3PluginFormat& format, const juce::File& bundle, juce::PluginDescription& description,
@@ -83,15 +92,43 @@ void restoreComponentState (juce::AudioPluginInstance& plugin, const juce::Memor
 
 juce::MemoryBlock vstPresetFile (juce::AudioPluginInstance& plugin)
 {
-    PresetFileAccess access;
-    plugin.getExtensions (access);
-    return access.client != nullptr ? access.client->getPreset() : juce::MemoryBlock();
+    juce::MemoryBlock preset;
+    withPresetFileAccess (plugin,
+                          [&] (const juce::ExtensionsVisitor::VST3Client& client) { preset = client.getPreset(); });
+    return preset;
 }
+
+namespace
+{
+// Notes the plug-in's request to re-read its parameters, as the framework's hosting passes it on.
+struct ParameterRereadWatch : juce::AudioProcessorListener
+{
+    std::atomic<bool> reread { false };
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.parameterInfoChanged)
+            reread = true;
+    }
+};
+} // namespace
 
 bool loadVstPresetFile (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& file)
 {
-    PresetFileAccess access;
-    plugin.getExtensions (access);
-    return access.client != nullptr && access.client->setPreset (file);
+    ParameterRereadWatch watch;
+    plugin.addListener (&watch);
+    bool loaded = false;
+    withPresetFileAccess (plugin, [&] (const juce::ExtensionsVisitor::VST3Client& client)
+                          { loaded = client.setPreset (file); });
+    // The plug-in asks its host to re-read the parameters once the state call has returned, from the
+    // message loop; the host's view follows when that request arrives. The deadline only ends a wait
+    // for a request that never comes.
+    constexpr juce::uint32 rereadDeadlineMs = 10000;
+    for (const auto start = juce::Time::getMillisecondCounter();
+         loaded && ! watch.reread && juce::Time::getMillisecondCounter() - start < rereadDeadlineMs;)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    plugin.removeListener (&watch);
+    return loaded;
 }
 } // namespace morvane::tools

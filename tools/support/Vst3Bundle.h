@@ -33,6 +33,7 @@ void restoreComponentState (juce::AudioPluginInstance& plugin, const juce::Memor
 // (the audio module class's ID, the component's state in its 'Comp' chunk); empty on failure.
 juce::MemoryBlock vstPresetFile (juce::AudioPluginInstance& plugin);
 
-// Loads a .vstpreset file through the SDK's reader, which refuses a file made for another class.
+// Loads a .vstpreset file through the SDK's reader, which refuses a file made for another class, and
+// returns once the host's view of the parameters has followed.
 bool loadVstPresetFile (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& file);
 } // namespace morvane::tools
