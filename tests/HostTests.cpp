@@ -261,19 +261,23 @@ constexpr size_t keyA = 9; // the default key
 
 // Each snapshot gets an X server of its own: XGetImage returns whatever covers a window, and other
 // tests may have windows on the shared display.
+juce::StringArray snapshotCommand (const juce::File& file)
+{
+    return { "env",
+             "-u",
+             "DISPLAY",
+             MORVANE_WITH_PRIVATE_DISPLAY,
+             MORVANE_HOST_TOOL,
+             "snapshot",
+             MORVANE_VST3_BUNDLE,
+             "--out",
+             file.getFullPathName() };
+}
+
 juce::Image snapshot (const juce::File& file, int scale, const juce::StringArray& steps)
 {
-    juce::StringArray command { "env",
-                                "-u",
-                                "DISPLAY",
-                                MORVANE_WITH_PRIVATE_DISPLAY,
-                                MORVANE_HOST_TOOL,
-                                "snapshot",
-                                MORVANE_VST3_BUNDLE,
-                                "--out",
-                                file.getFullPathName(),
-                                "--scale",
-                                juce::String (scale) };
+    auto command = snapshotCommand (file);
+    command.addArray ({ "--scale", juce::String (scale) });
     command.addArray (steps);
     const auto run = runProgram (command);
     EXPECT_EQ (run.exitCode, 0) << run.output;
@@ -458,16 +462,8 @@ TEST_F (HostFixture, ClicksLeaveTheKeyboardWithTheHost)
         { "enable switch", enableSwitchBounds().getCentre() },
         { "background", { width / 2, height / 2 } },
     };
-    juce::StringArray command { "env",
-                                "-u",
-                                "DISPLAY",
-                                MORVANE_WITH_PRIVATE_DISPLAY,
-                                MORVANE_HOST_TOOL,
-                                "snapshot",
-                                MORVANE_VST3_BUNDLE,
-                                "--out",
-                                outputFile.getFile().getFullPathName(),
-                                "--keyboard" };
+    auto command = snapshotCommand (outputFile.getFile());
+    command.add ("--keyboard");
     for (const auto& [name, at] : clicks)
         command.addArray ({ "--click", juce::String (at.x) + "," + juce::String (at.y) });
     const auto run = runProgram (command);

@@ -68,7 +68,6 @@ local function waitFor (condition, deadlineMs)
 	return true, milliseconds () - started
 end
 
-
 local phases = {}
 
 function phases.create ()
