@@ -34,6 +34,28 @@ bool isOurs (::Window window)
     return false;
 }
 
+// The top-level window that holds the plug-in's: the host's window around it when the host embeds
+// it, or the plug-in's own peer when it stands alone.
+::Window topLevelAround (::Window window)
+{
+    auto* x = display();
+    if (x == nullptr)
+        return 0;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    for (;;)
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (juce::X11Symbols::getInstance()->xQueryTree (x, window, &root, &parent, &children, &count) == 0)
+            return 0;
+        if (children != nullptr)
+            juce::X11Symbols::getInstance()->xFree (children);
+        if (parent == 0 || parent == root)
+            return window;
+        window = parent;
+    }
+}
+
 // Neither a click nor the framework's own focus handling (when the X focus arrives) may give any of
 // them the keyboard, and a control that never has it never draws the framework's focus outline.
 void neverTakeKeyboardFocus (juce::Component& component)
@@ -69,7 +91,17 @@ void HostKeyboardFocus::mouseEnter (const juce::MouseEvent&)
 void HostKeyboardFocus::mouseDown (const juce::MouseEvent&)
 {
     auto* x = display();
-    if (x == nullptr || hostFocus == 0 || ! isOurs (currentInputFocus().window))
+    if (x == nullptr || ! isOurs (currentInputFocus().window))
+        return;
+    // A pointer that comes in and presses at once is announced to the window only with the press,
+    // after the framework has taken the focus: the host then gets it back at its window around ours.
+    if (hostFocus == 0 && window.getPeer() != nullptr)
+    {
+        const auto around = topLevelAround ((::Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle());
+        if (around != 0 && ! isOurs (around))
+            hostFocus = around;
+    }
+    if (hostFocus == 0)
         return;
     // The remembered window may have gone since; the server then refuses and the framework's error
     // handler ignores it, which leaves the focus where the click put it.
