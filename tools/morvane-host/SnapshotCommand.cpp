@@ -149,6 +149,14 @@ juce::Image readWindowPixels (unsigned long window)
 }
 
 // A real pointer click, so that it reaches the plug-in's own embedded window as a user's would.
+void dispatchFor (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+// The pointer comes in before it presses, as a user's does: once the server has handled the move,
+// one turn of the message loop hands the plug-in's window the pointer's arrival, whatever the load,
+// before the press follows.
 void clickAt (juce::Point<int> screenPosition)
 {
     const auto display = openDisplay();
@@ -156,14 +164,11 @@ void clickAt (juce::Point<int> screenPosition)
     if (! XTestQueryExtension (display.get(), &eventBase, &errorBase, &major, &minor))
         throw UsageError ("the X server cannot simulate a click (no XTEST)");
     XTestFakeMotionEvent (display.get(), -1, screenPosition.x, screenPosition.y, CurrentTime);
+    XSync (display.get(), False);
+    dispatchFor (pollMs);
     XTestFakeButtonEvent (display.get(), Button1, True, CurrentTime);
     XTestFakeButtonEvent (display.get(), Button1, False, CurrentTime);
     XFlush (display.get());
-}
-
-void dispatchFor (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
 bool pastDeadline (juce::uint32 start)
