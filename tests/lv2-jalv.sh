@@ -31,6 +31,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A test stopped by a signal (a time-out, a cancelled run) still stops its JACK server: JACK refuses
+# to start more once enough of them are left running.
+trap 'exit 1' INT TERM HUP
 
 export JACK_NO_AUDIO_RESERVATION=1 JACK_DEFAULT_SERVER=$server LC_ALL=C
 . "$(dirname "$0")/lv2-path.sh"
