@@ -136,8 +136,19 @@ public:
 
     bool waitForRequests (size_t count, std::chrono::milliseconds timeout)
     {
-        std::unique_lock<std::mutex> lock (mutex);
-        return changed.wait_for (lock, timeout, [&] { return requestLines.size() >= count; });
+        return waitUntil ([&] { return requestLines.size() >= count; }, timeout);
+    }
+
+    // Reply bytes the endpoint has handed to its connections so far.
+    bool waitForBytesSent (size_t count, std::chrono::milliseconds timeout)
+    {
+        return waitUntil ([&] { return bytesSent >= count; }, timeout);
+    }
+
+    // Connections the endpoint has finished answering, the reply sent or refused by a client gone.
+    bool waitForAnswers (size_t count, std::chrono::milliseconds timeout)
+    {
+        return waitUntil ([&] { return answers >= count; }, timeout);
     }
 
     std::vector<std::string> receivedRequestLines()
@@ -238,6 +249,22 @@ private:
         bool broken = false;
     };
 
+    template <typename Condition>
+    bool waitUntil (Condition condition, std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        return changed.wait_for (lock, timeout, condition);
+    }
+
+    void addTo (size_t& counter, size_t amount)
+    {
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            counter += amount;
+        }
+        changed.notify_all();
+    }
+
     static sockaddr_in loopback (int port)
     {
         sockaddr_in address {};
@@ -300,14 +327,19 @@ private:
 
         const auto reply = replyFor (target);
         if (bytePause.count() == 0)
-            connection.send (reply.data(), reply.size());
+        {
+            if (connection.send (reply.data(), reply.size()))
+                addTo (bytesSent, reply.size());
+        }
         else
             for (size_t i = 0; i < reply.size() && ! isStopping(); ++i)
             {
                 if (! connection.send (reply.data() + i, 1))
                     break;
-                std::this_thread::sleep_for (bytePause);
+                addTo (bytesSent, 1);
+                std::this_thread::sleep_for (bytePause); // the pace of a server that trickles
             }
+        addTo (answers, 1);
     }
 
     ReplyFor replyFor;
@@ -319,6 +351,8 @@ private:
     std::condition_variable changed;
     std::vector<std::string> requestLines;
     size_t accepted = 0;
+    size_t bytesSent = 0;
+    size_t answers = 0;
     bool held;
     std::chrono::milliseconds bytePause;
     bool stopping = false;

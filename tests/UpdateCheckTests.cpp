@@ -214,7 +214,10 @@ TEST (UpdateCheck, ProcessorGoesAtOnceWhileItsCheckIsStalled)
         auto processor = std::make_unique<MorvaneAudioProcessor>();
         processor->updateChecks.start (flag, endpoint.url (checkTarget), loopbackTrust());
         ASSERT_TRUE (endpoint.waitForRequests (1, timeout));
-        std::this_thread::sleep_for (300ms); // the trickle is under way
+        if (server.bytePause.count() > 0)
+        {
+            ASSERT_TRUE (endpoint.waitForBytesSent (2, timeout)) << "the trickle is under way";
+        }
 
         const auto start = std::chrono::steady_clock::now();
         processor.reset();
@@ -228,7 +231,7 @@ TEST (UpdateCheck, ProcessorGoesAtOnceWhileItsCheckIsStalled)
         if (server.answersAfterwards)
         {
             endpoint.release();
-            std::this_thread::sleep_for (300ms);
+            ASSERT_TRUE (endpoint.waitForAnswers (1, timeout)) << "the late 202 went out";
         }
         EXPECT_FALSE (flag->load()) << "a check cut short changed the flag";
     }

@@ -34,16 +34,9 @@ end
 local phases = {}
 
 function phases.create ()
-	assert (create_session (sessionDir, sessionName, rate), "could not create the session")
-	local track = Session:new_audio_track (2, 2, nil, 1, trackName, ARDOUR.PresentationInfo.max_order,
-	                                       ARDOUR.TrackMode.Normal, true):front ()
-	local tone = ARDOUR.LuaAPI.new_luaproc (Session, "Morvane Test Tone")
-	local lv2 = ARDOUR.LuaAPI.new_plugin (Session, pluginUri, ARDOUR.PluginType.LV2, "")
-	if not check (not tone:isnil () and not lv2:isnil (), "the LV2 Morvane and the test tone can be inserted") then
-		error ("nothing to test without them")
-	end
-	track:add_processor_by_index (tone, 0, nil, true)
-	track:add_processor_by_index (lv2, 1, nil, true)
+	local track = createToneTrackInto (function ()
+		return ARDOUR.LuaAPI.new_plugin (Session, pluginUri, ARDOUR.PluginType.LV2, "")
+	end, "the LV2 Morvane")
 	local morvane, plugin = morvaneOn (track)
 	check (plugin:name () == "Morvane" and plugin:maker () == "QUILLON-AUDIO", "listed as Morvane by QUILLON-AUDIO")
 	checkListedParameters (plugin, firstParameterPort)

@@ -71,18 +71,9 @@ end
 local phases = {}
 
 function phases.create ()
-	assert (create_session (sessionDir, sessionName, rate), "could not create the session")
-	local track = Session:new_audio_track (2, 2, nil, 1, trackName, ARDOUR.PresentationInfo.max_order,
-	                                       ARDOUR.TrackMode.Normal, true):front ()
-	check (track:n_inputs ():n_audio () == 2 and track:n_outputs ():n_audio () == 2, "stereo track " .. trackName)
-
-	local tone = ARDOUR.LuaAPI.new_luaproc (Session, "Morvane Test Tone")
-	local scanned = ARDOUR.LuaAPI.new_plugin (Session, "Morvane", ARDOUR.PluginType.VST3, "")
-	if not check (not tone:isnil () and not scanned:isnil (), "the scanned Morvane and the test tone can be inserted") then
-		error ("nothing to test without them")
-	end
-	track:add_processor_by_index (tone, 0, nil, true)
-	track:add_processor_by_index (scanned, 1, nil, true)
+	local track = createToneTrackInto (function ()
+		return ARDOUR.LuaAPI.new_plugin (Session, "Morvane", ARDOUR.PluginType.VST3, "")
+	end, "the scanned Morvane")
 	local morvane, plugin = morvaneOn (track)
 	check (plugin:name () == "Morvane" and plugin:maker () == "QUILLON-AUDIO", "listed as Morvane by QUILLON-AUDIO")
 	checkListedParameters (plugin, 0)

@@ -156,6 +156,23 @@ function save ()
 	check (Session:save_state ("", false, false, false, false, false) == 0, "session saved")
 end
 
+-- Creates the session with a stereo track that plays the test tone into the plug-in `makePlugin`
+-- inserts (named `what` in the check), and returns the track with both in place.
+function createToneTrackInto (makePlugin, what)
+	assert (create_session (sessionDir, sessionName, rate), "could not create the session")
+	local track = Session:new_audio_track (2, 2, nil, 1, trackName, ARDOUR.PresentationInfo.max_order,
+	                                       ARDOUR.TrackMode.Normal, true):front ()
+	check (track:n_inputs ():n_audio () == 2 and track:n_outputs ():n_audio () == 2, "stereo track " .. trackName)
+	local tone = ARDOUR.LuaAPI.new_luaproc (Session, "Morvane Test Tone")
+	local plugin = makePlugin ()
+	if not check (not tone:isnil () and not plugin:isnil (), what .. " and the test tone can be inserted") then
+		error ("nothing to test without them")
+	end
+	track:add_processor_by_index (tone, 0, nil, true)
+	track:add_processor_by_index (plugin, 1, nil, true)
+	return track
+end
+
 -- Runs the phase named on the command line, in a session it opens unless the phase creates it.
 function runPhase (phases)
 	startEngine ()
