@@ -19,3 +19,9 @@ endfunction()
 function(morvane_set_source_warnings)
   set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${MORVANE_WARNINGS}")
 endfunction()
+
+# On Windows the C and C++ runtimes and winpthread are linked in, so that the plug-in and the tools
+# need nothing beyond the system's own DLLs on a stock Windows.
+if(MINGW)
+  add_link_options(-static)
+endif()

@@ -36,13 +36,13 @@ replace_once("${BUNDLE}/dsp.ttl"
 # A mailbox is a mailto: address; without the scheme it reads as a file inside the bundle.
 replace_once("${BUNDLE}/dsp.ttl" "\t\tfoaf:mbox <" "\t\tfoaf:mbox <mailto:")
 
-# Our entry point (source/Lv2Entry.cpp) needs only the largest block, given as an option.
+# Our entry point (source/plugin/Lv2Entry.cpp) needs only the largest block, given as an option.
 replace_once("${BUNDLE}/dsp.ttl"
   "\t\topts:options ,\n\t\tbufs:boundedBlockLength ;\n"
   "\t\topts:options ;\n\topts:requiredOption\n\t\tbufs:maxBlockLength ;\n")
 
 # The parameters become control input ports, after the framework's last port and in its order (the
-# processor's, which source/Lv2Entry.cpp follows), with the names, ranges and defaults the framework
+# processor's, which source/plugin/Lv2Entry.cpp follows), with the names, ranges and defaults the framework
 # wrote for them as patch properties: hosts build their generic controls and automation lanes from
 # control ports only. The properties stay described, as the plug-in still takes patch:Set and answers
 # patch:Get for them, but are no longer listed as writable or readable, which would make hosts show

@@ -6,6 +6,12 @@
 set(MORVANE_LV2_URI "https://quillon-audio.com/plugins/morvane")
 set(MORVANE_UPDATE_HOST "quillon-audio.com" CACHE STRING "Host that answers the update check and serves the web site")
 
+# Windows builds the VST3 alone; LV2 is for Linux hosts.
+set(morvane_formats VST3)
+if(NOT WIN32)
+  list(APPEND morvane_formats LV2)
+endif()
+
 juce_add_plugin(Morvane
   PRODUCT_NAME "Morvane"
   COMPANY_NAME "QUILLON-AUDIO"
@@ -15,7 +21,7 @@ juce_add_plugin(Morvane
   VERSION 1.0.6
   PLUGIN_MANUFACTURER_CODE Manu
   PLUGIN_CODE Jpez
-  FORMATS VST3 LV2
+  FORMATS ${morvane_formats}
   LV2URI "${MORVANE_LV2_URI}"
   VST3_CATEGORIES Fx
   IS_SYNTH FALSE
@@ -27,30 +33,58 @@ juce_add_plugin(Morvane
   NEEDS_WEB_BROWSER FALSE
   COPY_PLUGIN_AFTER_BUILD FALSE)
 
-# Every source of ours in the shared code: processor, editor, skin, update notice and about box.
+# Every source of ours in the shared code, by layer: the plug-in and its state, the window and its
+# skin, the update check and about box, and the platform layer for the system the build is for.
 set(morvane_sources
-  source/PluginProcessor.cpp
-  source/SavedState.cpp
-  source/StateText.cpp
-  source/NumberText.cpp
-  source/PluginEditor.cpp
-  source/HostKeyboardFocus.cpp
-  source/EditorBackground.cpp
-  source/CustomLookAndFeel.cpp
-  source/ImageCatalogue.cpp
-  source/PreferredLanguage.cpp
-  source/LanguageFont.cpp
-  source/UpdateCheck.cpp
-  source/AboutDialog.cpp)
+  source/plugin/PluginProcessor.cpp
+  source/plugin/SavedState.cpp
+  source/plugin/StateText.cpp
+  source/plugin/NumberText.cpp
+  source/window/PluginEditor.cpp
+  source/window/HostKeyboardFocus.cpp
+  source/window/EditorBackground.cpp
+  source/window/CustomLookAndFeel.cpp
+  source/window/ImageCatalogue.cpp
+  source/about/PreferredLanguage.cpp
+  source/about/LanguageFont.cpp
+  source/about/UpdateCheck.cpp
+  source/about/AboutDialog.cpp)
+if(WIN32)
+  set(morvane_platform Windows)
+else()
+  set(morvane_platform Linux)
+endif()
+string(TOLOWER ${morvane_platform} morvane_platform_folder)
+foreach(part SystemLanguage UpdateRequest HostFocusReturn)
+  list(APPEND morvane_sources source/platform/${morvane_platform_folder}/${part}${morvane_platform}.cpp)
+endforeach()
 target_sources(Morvane PRIVATE ${morvane_sources})
+target_include_directories(Morvane PUBLIC
+  ${CMAKE_CURRENT_SOURCE_DIR}/source/plugin
+  ${CMAKE_CURRENT_SOURCE_DIR}/source/window
+  ${CMAKE_CURRENT_SOURCE_DIR}/source/about
+  ${CMAKE_CURRENT_SOURCE_DIR}/source/platform)
 morvane_set_source_warnings(${morvane_sources})
 
-# The alert font asks fontconfig which installed families cover Japanese or Chinese; the update
-# check talks to libcurl itself, whose multi interface lets a cancellation wake a request that is
-# waiting on the network.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
-find_package(CURL REQUIRED)
+if(WIN32)
+  # The alert font asks Windows which families cover Japanese or Chinese; the update check is a
+  # WinHTTP request, whose asynchronous mode lets a cancellation end the wait at once. Debian's
+  # framework reads PNG and JPEG through the system's libraries, built for Windows from Debian's
+  # sources by scripts/build-windows.sh.
+  set(ZLIB_USE_STATIC_LIBS ON)
+  find_package(ZLIB REQUIRED)
+  find_package(PNG REQUIRED)
+  find_package(JPEG REQUIRED)
+  target_link_libraries(Morvane PRIVATE winhttp crypt32 PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+else()
+  # The alert font asks fontconfig which installed families cover Japanese or Chinese; the update
+  # check talks to libcurl itself, whose multi interface lets a cancellation wake a request that is
+  # waiting on the network.
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+  find_package(CURL REQUIRED)
+  target_link_libraries(Morvane PRIVATE PkgConfig::FONTCONFIG CURL::libcurl)
+endif()
 
 target_compile_definitions(Morvane
   PUBLIC
@@ -75,8 +109,6 @@ target_link_libraries(Morvane
     juce::juce_audio_formats
     juce::juce_gui_extra
     juce::juce_recommended_config_flags
-    PkgConfig::FONTCONFIG
-    CURL::libcurl
     morvane_images
     morvane_images_2x
   PUBLIC
@@ -84,25 +116,30 @@ target_link_libraries(Morvane
 
 # The VST3 wrapper includes a VST2 bank header when it may replace a VST2 plug-in; ours declares
 # just the bank layout it needs.
-target_include_directories(Morvane_VST3 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/source/vst2compat)
+target_include_directories(Morvane_VST3 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/source/plugin/vst2compat)
 
-# Our entry points (source/Lv2Entry.cpp) wrap the framework's, which are renamed while its LV2
-# client compiles.
-set(morvane_lv2_sources ${CMAKE_CURRENT_SOURCE_DIR}/source/Lv2Entry.cpp ${CMAKE_CURRENT_SOURCE_DIR}/source/Lv2Atoms.cpp)
-target_sources(Morvane_LV2 PRIVATE ${morvane_lv2_sources})
-morvane_set_source_warnings(${morvane_lv2_sources})
-target_compile_definitions(Morvane_LV2 PRIVATE
-  lv2_descriptor=juceLv2Descriptor
-  lv2ui_descriptor=juceLv2uiDescriptor)
-# The metadata is corrected after each link; a change to the corrections relinks.
-set_property(TARGET Morvane_LV2 APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/Lv2Metadata.cmake)
-add_custom_command(TARGET Morvane_LV2 POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -DBUNDLE=$<TARGET_FILE_DIR:Morvane_LV2> -DPLUGIN_URI=${MORVANE_LV2_URI}
-          -P ${CMAKE_CURRENT_LIST_DIR}/Lv2Metadata.cmake
-  VERBATIM)
+if(TARGET Morvane_LV2)
+  # Our entry points (source/plugin/Lv2Entry.cpp) wrap the framework's, which are renamed while its
+  # LV2 client compiles.
+  set(morvane_lv2_sources
+    ${CMAKE_CURRENT_SOURCE_DIR}/source/plugin/Lv2Entry.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/source/plugin/Lv2Atoms.cpp)
+  target_sources(Morvane_LV2 PRIVATE ${morvane_lv2_sources})
+  morvane_set_source_warnings(${morvane_lv2_sources})
+  target_compile_definitions(Morvane_LV2 PRIVATE
+    lv2_descriptor=juceLv2Descriptor
+    lv2ui_descriptor=juceLv2uiDescriptor)
+  # The metadata is corrected after each link; a change to the corrections relinks.
+  set_property(TARGET Morvane_LV2 APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/Lv2Metadata.cmake)
+  add_custom_command(TARGET Morvane_LV2 POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DBUNDLE=$<TARGET_FILE_DIR:Morvane_LV2> -DPLUGIN_URI=${MORVANE_LV2_URI}
+            -P ${CMAKE_CURRENT_LIST_DIR}/Lv2Metadata.cmake
+    VERBATIM)
+endif()
 
-# Under clang's sanitizers a plug-in module takes the sanitizer runtime (and, fuzzing, the coverage
-# counters) from the program that loads it, which the framework's --no-undefined would refuse.
+# Under clang's sanitizers (a Linux build) a plug-in module takes the sanitizer runtime (and, fuzzing,
+# the coverage counters) from the program that loads it, which the framework's --no-undefined would
+# refuse.
 if(MORVANE_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   target_link_options(Morvane_LV2 PRIVATE -Wl,-z,undefs)
   target_link_options(Morvane_VST3 PRIVATE -Wl,-z,undefs)
@@ -123,8 +160,8 @@ target_link_libraries(morvane_shared INTERFACE Morvane)
 # framework's controller behind ours; the framework's own GetPluginFactory is renamed while its VST3
 # client compiles.
 set(MORVANE_VST3_ENTRY_SOURCES
-  ${CMAKE_CURRENT_SOURCE_DIR}/source/CompatibilityFactory.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/source/DeferredRestartController.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/source/plugin/CompatibilityFactory.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/source/plugin/DeferredRestartController.cpp)
 target_sources(Morvane_VST3 PRIVATE ${MORVANE_VST3_ENTRY_SOURCES})
 morvane_set_source_warnings(${MORVANE_VST3_ENTRY_SOURCES})
 target_compile_definitions(Morvane_VST3 PRIVATE GetPluginFactory=juceGetPluginFactory)

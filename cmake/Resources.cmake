@@ -1,6 +1,6 @@
 # The skin's images: every PNG in resources/ and, painted at twice the resolution, in resources/2x/,
 # compiled byte for byte into two libraries that `Morvane` links, so the plug-in, the tests and the
-# tools all get them through `morvane_shared`. The catalogue (source/ImageCatalogue.h) lists each
+# tools all get them through `morvane_shared`. The catalogue (source/window/ImageCatalogue.h) lists each
 # image once; scripts/art.sh regenerates the files.
 
 file(GLOB morvane_image_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*.png)

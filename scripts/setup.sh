@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, and nothing else.
-# Optional groups add what some commands alone need: scripts/setup.sh fuzz | peer | ardour
+# Optional groups add what some commands alone need: scripts/setup.sh fuzz | peer | ardour | windows
 set -euo pipefail
 
 packages=(
@@ -21,9 +21,30 @@ for group in "$@"; do
     fuzz) packages+=(clang libclang-rt-14-dev) ;;  # libFuzzer and the sanitizer runtimes
     peer) packages+=(calf-plugins) ;;              # the bass plug-in ./run bench --peer measures against
     ardour) packages+=(ardour) ;;                  # Ardour 7 and its headless Lua tool, for the DAW session test
+    # The Windows cross build: the compiler with posix threads, Wine to run what it builds, zlib and
+    # GoogleTest's sources for it; libpng, libjpeg-turbo and Google Benchmark come as Debian source
+    # packages (scripts/build-windows.sh), which needs deb-src lines.
+    windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev googletest dpkg-dev)
+             windows_sources=yes ;;
     *) echo "setup: unknown package group $group" >&2; exit 2 ;;
   esac
 done
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo -n)
+export DEBIAN_FRONTEND=noninteractive
+
+# Source lines beside each binary line of the machine's deb822 lists, in a list of their own.
+if [ "${windows_sources:-}" = yes ] && ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ \
+  && ! grep -qs '^deb-src' /etc/apt/sources.list; then
+  echo "enabling Debian source packages"
+  for list in /etc/apt/sources.list.d/*.sources; do
+    sed 's/^Types: deb$/Types: deb-src/' "$list"
+  done | "${sudo[@]}" tee /etc/apt/sources.list.d/morvane-deb-src.sources >/dev/null
+  grep -s '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' \
+    | "${sudo[@]}" tee /etc/apt/sources.list.d/morvane-deb-src.list >/dev/null
+  "${sudo[@]}" apt-get update -qq
+fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -32,8 +53,5 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "installing: ${missing[*]}"
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo -n)
-export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

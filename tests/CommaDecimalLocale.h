@@ -6,6 +6,17 @@
 
 namespace morvane::test
 {
+#ifdef _WIN32
+// A locale whose decimal separator is a comma; Windows has it.
+inline constexpr auto commaDecimalLocale = "German_Germany.1252";
+
+inline std::string whyNoCommaDecimalLocale()
+{
+    return std::string ("the C runtime does not know the locale ") + commaDecimalLocale;
+}
+
+inline void useTestLocales() {}
+#else
 // A locale whose decimal separator is a comma. The build makes it in its own tree
 // (MORVANE_TEST_LOCALE_DIR) with localedef, so nothing on the machine changes.
 inline constexpr auto commaDecimalLocale = "de_DE.UTF-8";
@@ -16,6 +27,13 @@ inline std::string whyNoCommaDecimalLocale()
          + " is not in " MORVANE_TEST_LOCALE_DIR " (the build makes it with localedef from Debian's locales package)";
 }
 
+// The C library looks for locales in the build's tree first.
+inline void useTestLocales()
+{
+    setenv ("LOCPATH", MORVANE_TEST_LOCALE_DIR, 0);
+}
+#endif
+
 // Sets the locale of the whole process, the way Qt and GTK hosts adopt the user's locale at
 // start-up, and puts the previous one back when it goes.
 class ScopedProcessLocale
@@ -23,7 +41,7 @@ class ScopedProcessLocale
 public:
     explicit ScopedProcessLocale (const char* name) : previous (std::setlocale (LC_ALL, nullptr))
     {
-        setenv ("LOCPATH", MORVANE_TEST_LOCALE_DIR, 0);
+        useTestLocales();
         adopted = std::setlocale (LC_ALL, name) != nullptr;
     }
 

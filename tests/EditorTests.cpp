@@ -7,7 +7,8 @@
 #include "TestSupport.h"
 #include "WindowLayout.h"
 #include "WindowManagerAtoms.h"
-#include "WindowPixels.h"
+#include "Desktop.h"
+#include "PictureCompare.h"
 
 #include <functional>
 #include <thread>
@@ -56,7 +57,7 @@ bool showsOpaque (const juce::Image& shown, const juce::Image& painted)
 // What the X server shows of a window that sits in a peer of its own.
 juce::Image shownBy (juce::Component& window)
 {
-    return morvane::tools::windowPixels ((unsigned long) window.getPeer()->getNativeHandle());
+    return morvane::tools::windowPixels (window.getPeer()->getNativeHandle());
 }
 
 struct EditorFixture : testing::Test

@@ -1,6 +1,7 @@
 #include "Lv2EmbeddedWindow.h"
 
-#include "WindowPixels.h"
+#include "Desktop.h"
+#include "PictureCompare.h"
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wconversion", "-Wshadow", "-Wsign-conversion", "-Wcast-align", "-Wparentheses")
 #include <lv2/atom/atom.h>
@@ -123,6 +124,6 @@ void EmbeddedWindow::idleFor (int milliseconds)
 
 juce::Image EmbeddedWindow::pixels() const
 {
-    return tools::windowPixels ((unsigned long) reinterpret_cast<uintptr_t> (widget));
+    return tools::windowPixels (widget);
 }
 } // namespace morvane::test::lv2

@@ -8,7 +8,7 @@
 #include "TestSupport.h"
 #include "WindowLayout.h"
 #include "WindowManagerAtoms.h"
-#include "WindowPixels.h"
+#include "PictureCompare.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -9,7 +9,7 @@
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
-    setenv ("LOCPATH", MORVANE_TEST_LOCALE_DIR, 0);
+    morvane::test::useTestLocales();
     if (std::setlocale (LC_ALL, morvane::test::commaDecimalLocale) == nullptr)
         std::cout << "running in the C locale: " << morvane::test::whyNoCommaDecimalLocale() << "\n";
     return RUN_ALL_TESTS();

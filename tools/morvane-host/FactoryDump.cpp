@@ -3,14 +3,13 @@
 // layer interpreting it first.
 #include "HostCommon.h"
 #include "PluginCompatibility.h"
+#include "Vst3Bundle.h"
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wconversion", "-Wnon-virtual-dtor")
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <public.sdk/source/common/memorystream.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
-
-#include <dlfcn.h>
 
 #include <cstdio>
 #include <iostream>
@@ -107,23 +106,42 @@ void printClass (IPluginFactory& factory, IPluginFactory2* factory2, int32 index
     std::cout << "  class " << index << ": category \"" << info.category << "\" name \"" << info.name << "\" cid "
               << hex (info.cid) << '\n';
 }
+
+// The module's own entry and exit, which a host calls around everything else: ModuleEntry and
+// ModuleExit on Linux, InitDll and ExitDll on Windows.
+bool enterModule (juce::DynamicLibrary& module)
+{
+#if JUCE_WINDOWS
+    auto entry = reinterpret_cast<bool (*)()> (module.getFunction ("InitDll"));
+    return entry != nullptr && entry();
+#else
+    auto entry = reinterpret_cast<bool (*) (void*)> (module.getFunction ("ModuleEntry"));
+    return entry != nullptr && entry (module.getNativeHandle());
+#endif
+}
+
+void leaveModule (juce::DynamicLibrary& module)
+{
+#if JUCE_WINDOWS
+    constexpr auto exitName = "ExitDll";
+#else
+    constexpr auto exitName = "ModuleExit";
+#endif
+    if (auto exit = reinterpret_cast<bool (*)()> (module.getFunction (exitName)))
+        exit();
+}
 } // namespace
 
 void printFactory (const juce::File& bundle)
 {
-    const auto binary =
-        bundle.getChildFile ("Contents/x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
-    void* handle = dlopen (binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr)
+    const auto binary = tools::moduleBinary (bundle);
+    juce::DynamicLibrary module;
+    if (! module.open (binary.getFullPathName()))
         throw UsageError ("cannot open " + binary.getFullPathName());
 
-    using EntryFn = bool (*) (void*);
-    using ExitFn = bool (*)();
     using FactoryFn = IPluginFactory* (*) ();
-    auto entry = reinterpret_cast<EntryFn> (dlsym (handle, "ModuleEntry"));
-    auto exitFn = reinterpret_cast<ExitFn> (dlsym (handle, "ModuleExit"));
-    auto getFactory = reinterpret_cast<FactoryFn> (dlsym (handle, "GetPluginFactory"));
-    if (entry == nullptr || exitFn == nullptr || getFactory == nullptr || ! entry (handle))
+    auto getFactory = reinterpret_cast<FactoryFn> (module.getFunction ("GetPluginFactory"));
+    if (getFactory == nullptr || ! enterModule (module))
         throw UsageError ("the binary does not export the VST3 entry points");
 
     {
@@ -142,7 +160,6 @@ void printFactory (const juce::File& bundle)
             printClass (*factory.ptr, factory2.ptr, i);
     }
 
-    exitFn();
-    dlclose (handle);
+    leaveModule (module);
 }
 } // namespace morvane::host

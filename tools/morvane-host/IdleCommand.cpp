@@ -3,9 +3,14 @@
 // waits for events the way a host's does (blocking, not polling). With --playing a thread of its own
 // feeds the plug-in audio at the pace of real time, so the meter moves as it does on a playing track;
 // with --closed no window opens, which gives the host's own share.
+#include "Desktop.h"
 #include "HostCommon.h"
 
-#include <sys/resource.h>
+#if JUCE_WINDOWS
+ #include <windows.h>
+#else
+ #include <sys/resource.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -58,6 +63,26 @@ IdleOptions parseOptions (const juce::StringArray& args)
     return options;
 }
 
+#if JUCE_WINDOWS
+double seconds (const FILETIME& time)
+{
+    return (double) (((juce::uint64) time.dwHighDateTime << 32) | time.dwLowDateTime) * 1.0e-7;
+}
+
+double processCpuSeconds()
+{
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes (GetCurrentProcess(), &created, &exited, &kernel, &user);
+    return seconds (kernel) + seconds (user);
+}
+
+double threadCpuSeconds()
+{
+    FILETIME created, exited, kernel, user;
+    GetThreadTimes (GetCurrentThread(), &created, &exited, &kernel, &user);
+    return seconds (kernel) + seconds (user);
+}
+#else
 double seconds (const timeval& time)
 {
     return (double) time.tv_sec + (double) time.tv_usec * 1.0e-6;
@@ -76,6 +101,7 @@ double threadCpuSeconds()
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &time);
     return (double) time.tv_sec + (double) time.tv_nsec * 1.0e-9;
 }
+#endif
 
 // A tone in half-second bursts through the plug-in, one block every 512 samples of real time.
 class Playback
@@ -134,7 +160,7 @@ double percentOfACore (double cpuSeconds, int wallSeconds)
 int runIdle (const juce::StringArray& args)
 {
     const auto options = parseOptions (args);
-    if (! options.closed && juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    if (! options.closed && ! tools::hasDisplay())
         throw UsageError ("idle needs an X display (run it under xvfb-run)");
 
     LoadedPlugin loaded (options.bundle, sampleRate, blockSize);

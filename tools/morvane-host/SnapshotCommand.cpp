@@ -1,13 +1,11 @@
 // Opens the plug-in's own editor through the VST3 view in a real X window, lets the message loop
 // run, and saves what the X server shows. The hosted editor draws into its own embedded X11
 // window, so the pixels are read back from the server rather than from the host-side component.
+#include "Desktop.h"
 #include "HostCommon.h"
 #include "KeyboardFocusProbe.h"
+#include "PictureCompare.h"
 #include "WindowLayout.h"
-#include "WindowPixels.h"
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 
 #include <functional>
 #include <iostream>
@@ -32,16 +30,6 @@ constexpr auto usageText = "usage: morvane-host snapshot BUNDLE --out FILE.png [
 constexpr double maxScale = 4.0;
 // The logo's centre in the window: a click there opens the about box (or the update question).
 const juce::Point<int> logoCentre = WindowLayout::logoBounds().getCentre();
-
-using DisplayPtr = std::unique_ptr<Display, decltype (&XCloseDisplay)>;
-
-DisplayPtr openDisplay()
-{
-    DisplayPtr display (XOpenDisplay (nullptr), &XCloseDisplay);
-    if (display == nullptr)
-        throw UsageError ("cannot open the X display");
-    return display;
-}
 
 // One step after the wait, in the order given: a click in window units, or a picture to wait for.
 struct Step
@@ -139,36 +127,19 @@ void playNote (juce::AudioPluginInstance& plugin, int pitch)
     plugin.processBlock (block, midi);
 }
 
-// What the X server shows of a window.
-juce::Image readWindowPixels (unsigned long window)
-{
-    auto image = tools::windowPixels (window);
-    if (! image.isValid())
-        throw UsageError ("cannot read the window's pixels");
-    return image;
-}
-
 // A real pointer click, so that it reaches the plug-in's own embedded window as a user's would.
 void dispatchFor (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-// The pointer comes in before it presses, as a user's does: once the server has handled the move,
-// one turn of the message loop hands the plug-in's window the pointer's arrival, whatever the load,
-// before the press follows.
+// The pointer comes in before it presses, as a user's does: once the window system has taken the
+// move, one turn of the message loop hands the plug-in's window the pointer's arrival, whatever the
+// load, before the press follows.
 void clickAt (juce::Point<int> screenPosition)
 {
-    const auto display = openDisplay();
-    int eventBase, errorBase, major, minor;
-    if (! XTestQueryExtension (display.get(), &eventBase, &errorBase, &major, &minor))
-        throw UsageError ("the X server cannot simulate a click (no XTEST)");
-    XTestFakeMotionEvent (display.get(), -1, screenPosition.x, screenPosition.y, CurrentTime);
-    XSync (display.get(), False);
-    dispatchFor (pollMs);
-    XTestFakeButtonEvent (display.get(), Button1, True, CurrentTime);
-    XTestFakeButtonEvent (display.get(), Button1, False, CurrentTime);
-    XFlush (display.get());
+    if (! tools::clickAt (screenPosition, [] { dispatchFor (pollMs); }))
+        throw UsageError ("the window system cannot simulate a click");
 }
 
 bool pastDeadline (juce::uint32 start)
@@ -247,8 +218,9 @@ juce::Image awaitPicture (const juce::File& file, Capture capture, const juce::F
 // The screen, cropped to what is drawn on it: the window and any dialog it opened.
 juce::Image readScreenContent()
 {
-    const auto display = openDisplay();
-    auto screen = readWindowPixels (DefaultRootWindow (display.get()));
+    auto screen = tools::screenPixels();
+    if (! screen.isValid())
+        throw UsageError ("cannot read the screen's pixels");
 
     juce::Rectangle<int> content;
     for (int y = 0; y < screen.getHeight(); ++y)
@@ -290,7 +262,7 @@ void writePng (const juce::Image& image, const juce::File& file)
 int runSnapshot (const juce::StringArray& args)
 {
     const auto options = parseOptions (args);
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    if (! tools::hasDisplay())
         throw UsageError ("snapshot needs an X display (run it under xvfb-run)");
 
     LoadedPlugin loaded (options.bundle, sampleRate, blockSize);
@@ -305,7 +277,7 @@ int runSnapshot (const juce::StringArray& args)
     {
         // Invalid until the server shows the window; the steps and the settling wait for it.
         return options.about ? readScreenContent()
-                             : tools::windowPixels ((unsigned long) editor->getPeer()->getNativeHandle());
+                             : tools::windowPixels (editor->getPeer()->getNativeHandle());
     };
 
     // Positions in window units land where the scaled view shows them.

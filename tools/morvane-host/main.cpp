@@ -1,7 +1,6 @@
 // morvane-host: loads the Morvane VST3 bundle through the framework's VST3 hosting, as a DAW does.
+#include "Desktop.h"
 #include "HostCommon.h"
-
-#include <X11/Xlib.h>
 
 #include <clocale>
 #include <iostream>
@@ -91,9 +90,7 @@ int main (int argc, char* argv[])
         return 2;
     }
 
-    // Without a window manager the framework names atoms that do not exist; outside a GUI
-    // application it installs no X error handler, and the default one would end the process.
-    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+    morvane::tools::ignoreWindowSystemErrors();
     juce::ScopedJuceInitialiser_GUI framework;
     args.remove (0);
     try

@@ -1,9 +1,8 @@
 // morvane-validate: loads the built VST3 bundle through the framework's VST3 hosting and hammers
 // it as demanding hosts do, with one seed that replays every random choice.
+#include "Desktop.h"
 #include "EditorWhileProcessing.h"
 #include "Soak.h"
-
-#include <X11/Xlib.h>
 
 #include <iostream>
 
@@ -40,11 +39,6 @@ bool parseOptions (const juce::StringArray& args, Options& options)
     }
     return options.bundle != juce::File();
 }
-
-bool hasDisplay()
-{
-    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -63,9 +57,7 @@ int main (int argc, char* argv[])
     std::cout << "morvane-validate: seed " << options.seed << " (replay with --seed " << options.seed << "), "
               << (options.isShort ? "short" : "full") << " run" << std::endl;
 
-    // Without a window manager the framework names atoms that do not exist; outside a GUI
-    // application it installs no X error handler, and the default one would end the process.
-    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+    morvane::tools::ignoreWindowSystemErrors();
     juce::ScopedJuceInitialiser_GUI framework;
     const auto effort = options.isShort ? morvane::validate::shortEffort() : morvane::validate::longEffort();
     morvane::validate::Tally tally;
@@ -73,7 +65,7 @@ int main (int argc, char* argv[])
     {
         morvane::validate::Rig rig (options.bundle);
         morvane::validate::runSoak (rig, options.seed, effort, tally);
-        if (hasDisplay())
+        if (morvane::tools::hasDisplay())
             morvane::validate::runEditorWhileProcessing (rig, options.seed, effort, tally);
         else
             std::cout << "editor while processing: skipped, no X display" << std::endl;

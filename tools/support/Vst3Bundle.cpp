@@ -25,6 +25,15 @@ void withPresetFileAccess (juce::AudioPluginInstance& plugin, Use&& use)
 }
 } // namespace
 
+juce::File moduleBinary (const juce::File& bundle)
+{
+#if JUCE_WINDOWS
+    return bundle.getChildFile ("Contents/x86_64-win").getChildFile (bundle.getFileName());
+#else
+    return bundle.getChildFile ("Contents/x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+#endif
+}
+
 bool findPluginClass (juce::VST3PluginFormat& format, const juce::File& bundle, juce::PluginDescription& description,
                       juce::String& error)
 {
@@ -34,7 +43,11 @@ bool findPluginClass (juce::VST3PluginFormat& format, const juce::File& bundle, 
         return false;
     }
     juce::OwnedArray<juce::PluginDescription> types;
+#if JUCE_WINDOWS
+    format.findAllTypesForFile (types, moduleBinary (bundle).getFullPathName());
+#else
     format.findAllTypesForFile (types, bundle.getFullPathName());
+#endif
     if (types.isEmpty())
     {
         error = "no VST3 plug-in found in " + bundle.getFullPathName();

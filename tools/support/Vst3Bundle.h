@@ -7,6 +7,10 @@
 // A VST3 bundle loaded the way a host loads it, for the tools and the tests.
 namespace morvane::tools
 {
+// The module inside a bundle that this platform's hosts load: Contents/x86_64-linux/NAME.so, or
+// Contents/x86_64-win/NAME.vst3 (the framework's Windows hosting opens the module, not the folder).
+juce::File moduleBinary (const juce::File& bundle);
+
 // The bundle's first plug-in class; false with `error` set when the bundle holds none.
 bool findPluginClass (juce::VST3PluginFormat& format, const juce::File& bundle, juce::PluginDescription& description,
                       juce::String& error);

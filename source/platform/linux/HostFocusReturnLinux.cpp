@@ -1,5 +1,5 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-#include "HostKeyboardFocus.h"
+#include "HostFocusReturn.h"
 
 namespace
 {
@@ -55,57 +55,37 @@ bool isOurs (::Window window)
         window = parent;
     }
 }
-
-// Neither a click nor the framework's own focus handling (when the X focus arrives) may give any of
-// them the keyboard, and a control that never has it never draws the framework's focus outline.
-void neverTakeKeyboardFocus (juce::Component& component)
-{
-    component.setWantsKeyboardFocus (false);
-    component.setMouseClickGrabsKeyboardFocus (false);
-    for (auto* child : component.getChildren())
-        neverTakeKeyboardFocus (*child);
-}
 } // namespace
 
-HostKeyboardFocus::HostKeyboardFocus (juce::Component& pluginWindow) : window (pluginWindow)
-{
-    neverTakeKeyboardFocus (window);
-    window.addMouseListener (this, true);
-}
-
-HostKeyboardFocus::~HostKeyboardFocus()
-{
-    window.removeMouseListener (this);
-}
-
-void HostKeyboardFocus::mouseEnter (const juce::MouseEvent&)
+void HostFocusReturn::pointerEntered()
 {
     const auto focus = currentInputFocus();
     if (focus.window != 0 && ! isOurs (focus.window))
     {
-        hostFocus = focus.window;
-        hostFocusRevertTo = focus.revertTo;
+        hostWindow = focus.window;
+        revertTo = focus.revertTo;
     }
 }
 
-void HostKeyboardFocus::mouseDown (const juce::MouseEvent&)
+void HostFocusReturn::pressed (juce::Component& pluginWindow)
 {
     auto* x = display();
     if (x == nullptr || ! isOurs (currentInputFocus().window))
         return;
     // A pointer that comes in and presses at once is announced to the window only with the press,
     // after the framework has taken the focus: the host then gets it back at its window around ours.
-    if (hostFocus == 0 && window.getPeer() != nullptr)
+    if (hostWindow == 0 && pluginWindow.getPeer() != nullptr)
     {
-        const auto around = topLevelAround ((::Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle());
+        const auto around =
+            topLevelAround ((::Window) (juce::pointer_sized_uint) pluginWindow.getPeer()->getNativeHandle());
         if (around != 0 && ! isOurs (around))
-            hostFocus = around;
+            hostWindow = around;
     }
-    if (hostFocus == 0)
+    if (hostWindow == 0)
         return;
     // The remembered window may have gone since; the server then refuses and the framework's error
     // handler ignores it, which leaves the focus where the click put it.
     juce::XWindowSystemUtilities::ScopedXLock lock;
-    juce::X11Symbols::getInstance()->xSetInputFocus (x, (::Window) hostFocus, hostFocusRevertTo, CurrentTime);
+    juce::X11Symbols::getInstance()->xSetInputFocus (x, (::Window) hostWindow, revertTo, CurrentTime);
     juce::X11Symbols::getInstance()->xFlush (x);
 }

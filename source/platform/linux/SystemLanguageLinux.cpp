@@ -1,34 +1,16 @@
-#include "LanguageFont.h"
-
-#include "PreferredLanguage.h"
+#include "SystemLanguage.h"
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace
 {
-constexpr auto chineseTypeface = "PingFang SC";
-constexpr auto japaneseTypeface = "Arial Unicode MS";
-
-juce::String namedTypeface (const juce::String& language)
+juce::String environmentValue (const char* name)
 {
-    if (isChinese (language))
-        return chineseTypeface;
-
-    if (isJapanese (language))
-        return japaneseTypeface;
-
-    return {};
-}
-
-juce::String firstInstalled (const juce::StringArray& candidates, const juce::StringArray& installedFamilies)
-{
-    for (const auto& family : candidates)
-        if (installedFamilies.contains (family))
-            return family;
-
-    return {};
+    const char* value = std::getenv (name);
+    return value != nullptr ? juce::String::fromUTF8 (value) : juce::String();
 }
 
 struct PatternDeleter
@@ -84,15 +66,20 @@ Pattern sansSerifPatternFor (const char* language)
 }
 } // namespace
 
-juce::String chooseLanguageTypeface (const juce::String& language, const juce::StringArray& installedFamilies,
-                                     const juce::StringArray& familiesCoveringLanguage)
+juce::String firstPreferredLanguage()
 {
-    const auto named = namedTypeface (language);
+    // LANGUAGE is the user's priority list for messages; the locale variables name one language
+    // each, in the order the C library consults them.
+    const auto priorityList = environmentValue ("LANGUAGE").upToFirstOccurrenceOf (":", false, false);
 
-    if (named.isEmpty() || installedFamilies.contains (named))
-        return named;
+    if (priorityList.isNotEmpty())
+        return priorityList;
 
-    return firstInstalled (familiesCoveringLanguage, installedFamilies);
+    for (const auto* name : { "LC_ALL", "LC_MESSAGES", "LANG" })
+        if (const auto value = environmentValue (name); value.isNotEmpty())
+            return value;
+
+    return {};
 }
 
 juce::StringArray familiesCoveringLanguage (const juce::String& language)
@@ -116,14 +103,3 @@ juce::StringArray familiesCoveringLanguage (const juce::String& language)
     return families;
 }
 
-void applyLanguageFont (const juce::String& language)
-{
-    if (namedTypeface (language).isEmpty())
-        return;
-
-    const auto typeface =
-        chooseLanguageTypeface (language, juce::Font::findAllTypefaceNames(), familiesCoveringLanguage (language));
-
-    if (typeface.isNotEmpty())
-        juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (typeface);
-}

@@ -10,9 +10,5 @@ juce::String chooseLanguageTypeface (const juce::String& language,
                                      const juce::StringArray& installedFamilies,
                                      const juce::StringArray& familiesCoveringLanguage);
 
-// Families that the system's font configuration says cover the language of `language`'s first two
-// characters, best match for a sans-serif first.
-juce::StringArray familiesCoveringLanguage (const juce::String& language);
-
 // Sets the default look-and-feel's sans-serif typeface for `language`. Process-wide, and it stays.
 void applyLanguageFont (const juce::String& language);

@@ -6,10 +6,6 @@
 
 namespace morvane::tools
 {
-// What the X server shows of a window (X11 window id), as an image of the window's size, every pixel
-// opaque; an invalid image when there is no display, no such window or the window is not shown.
-juce::Image windowPixels (unsigned long window);
-
 // Where a picture first differs from an expected one whose transparent pixels may show anything
 // (opaque pixels are compared by colour); nothing when it shows all of it, (0, 0) when the sizes differ.
 std::optional<juce::Point<int>> firstDifference (const juce::Image& shown, const juce::Image& expected);

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows VST3 and the programs that prove it into build-win/ with Debian's
+# MinGW-w64. The image libraries the framework reads PNG and JPEG with, and Google Benchmark, are
+# built first from Debian's own source packages (build-win/deps), once.
+#   scripts/build-windows.sh [TARGET]...
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir=build-win
+deps=$PWD/$build_dir/deps
+prefix=$deps/prefix
+toolchain=$PWD/cmake/MinGW.cmake
+jobs=$(nproc 2>/dev/null || echo 2)
+
+# Unpacks the newest version of a Debian source package that the mirrors still serve.
+fetch_source() {
+  local package=$1 version
+  mkdir -p "$deps/src"
+  if compgen -G "$deps/src/$package-*/" >/dev/null; then
+    return
+  fi
+  for version in $(apt-cache showsrc "$package" | sed -n 's/^Version: //p' | sort -rV); do
+    if (cd "$deps/src" && apt-get source -qq "$package=$version" >/dev/null 2>&1); then
+      return
+    fi
+  done
+  echo "build-windows: no source of $package could be fetched (are deb-src lines enabled?)" >&2
+  exit 1
+}
+
+# Builds one CMake project of the sources for Windows and installs it into the prefix.
+build_dependency() {
+  local package=$1 marker=$prefix/.$1
+  shift
+  [ -e "$marker" ] && return
+  fetch_source "$package"
+  local source
+  source=$(compgen -G "$deps/src/$package-*/" | head -n 1)
+  cmake -S "$source" -B "$deps/build/$package" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_C_FLAGS=-ffp-contract=off "$@" >/dev/null
+  cmake --build "$deps/build/$package" -j "$jobs" >/dev/null
+  cmake --install "$deps/build/$package" >/dev/null
+  touch "$marker"
+}
+
+zlib=(-DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include)
+build_dependency libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DSKIP_INSTALL_PROGRAMS=ON \
+  -DSKIP_INSTALL_FILES=ON "${zlib[@]}"
+build_dependency libjpeg-turbo -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF
+build_dependency benchmark -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+  -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_INSTALL=ON -DGIT_VERSION=0.0.0 # Debian's sources have no git
+
+targets=()
+for target in "$@"; do
+  targets+=(--target "$target")
+done
+# Debian's framework package is found by its path; its juceaide is a Linux program, run as it is.
+cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DMORVANE_WINDOWS_PREFIX="$prefix" \
+  -DJUCE_DIR=/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5 -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
+  -DMORVANE_BUILD_BENCH=ON >/dev/null
+cmake --build "$build_dir" -j "$jobs" "${targets[@]}"

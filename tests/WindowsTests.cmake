@@ -1,0 +1,31 @@
+# The Windows build's own tests, run under Wine (the toolchain's emulator): the engine's and the
+# processor's tests above, the platform layer here, and the proof that the Windows bundle behaves as
+# the Linux one does (tests/windows/*.sh, given both builds).
+
+# The first UI language comes from Windows; Wine takes it from the Unix locale it starts in.
+add_executable(windows_language_tests WindowsLanguageTests.cpp ${CMAKE_CURRENT_SOURCE_DIR}/TestMain.cpp)
+target_link_libraries(windows_language_tests PRIVATE morvane_shared GTest::gtest)
+morvane_set_warnings(windows_language_tests)
+foreach(case "ja ja_JP.UTF-8" "en en_US.UTF-8")
+  separate_arguments(case)
+  list(GET case 0 language)
+  list(GET case 1 locale)
+  add_test(NAME WindowsPreferredLanguage.${language} COMMAND windows_language_tests)
+  set_tests_properties(WindowsPreferredLanguage.${language} PROPERTIES
+    ENVIRONMENT "LC_ALL=${locale};LANG=${locale};MORVANE_EXPECTED_LANGUAGE=${language}")
+endforeach()
+
+# The alert font among the faces Windows reports for Japanese.
+morvane_add_gtest(windows_font_tests InstalledFontTests.cpp)
+
+# The Windows bundle against the Linux build's (build/ by default), as hosts see them. The render
+# bound is in float ulps: what another C runtime's sin, log10 and exp can explain.
+set(MORVANE_LINUX_BUILD ${PROJECT_SOURCE_DIR}/build CACHE PATH "The Linux build the Windows one is compared with")
+set(MORVANE_MAX_RENDER_ULPS 0 CACHE STRING "Largest sample difference to the Linux build's renders, in float ulps")
+foreach(part info state render validate window about)
+  add_test(NAME WindowsProof.${part}
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-display.sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/proof.sh ${part})
+  set_tests_properties(WindowsProof.${part} PROPERTIES
+    ENVIRONMENT "LINUX_BUILD=${MORVANE_LINUX_BUILD};WINDOWS_BUILD=${CMAKE_BINARY_DIR};MAX_RENDER_ULPS=${MORVANE_MAX_RENDER_ULPS}"
+    RESOURCE_LOCK x-display)
+endforeach()

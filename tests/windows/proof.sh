@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The Windows bundle under Wine against the Linux one, as a host sees them:
+#   proof.sh info|state|render|validate|window|about
+# The environment names both builds (LINUX_BUILD, WINDOWS_BUILD: absolute paths) and the largest
+# render difference allowed (MAX_RENDER_ULPS). Work files go to $WINDOWS_BUILD/proof, pictures to
+# $WINDOWS_BUILD/pictures.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+: "${LINUX_BUILD:?}" "${WINDOWS_BUILD:?}" "${MAX_RENDER_ULPS:=0}"
+
+linux_host=$LINUX_BUILD/tools/morvane-host/morvane-host
+linux_bundle=$LINUX_BUILD/Morvane_artefacts/Release/VST3/Morvane.vst3
+agree=$LINUX_BUILD/tools/morvane-agree/morvane-agree
+windows_host=$WINDOWS_BUILD/tools/morvane-host/morvane-host.exe
+windows_validate=$WINDOWS_BUILD/tools/morvane-validate/morvane-validate.exe
+windows_bundle=$WINDOWS_BUILD/Morvane_artefacts/Release/VST3/Morvane.vst3
+work=$WINDOWS_BUILD/proof/$1
+pictures=$WINDOWS_BUILD/pictures
+rm -rf "$work"
+mkdir -p "$work" "$pictures"
+
+for program in "$linux_host" "$agree" "$windows_host"; do
+  [ -x "$program" ] || [ -f "$program" ] || { echo "missing $program: build both (./run test --windows)" >&2; exit 1; }
+done
+
+# Windows programs see the machine's files on drive Z:.
+win() { echo "Z:$1"; }
+on_windows() { "$repo/scripts/wine-run.sh" "$@"; }
+
+# What the two factories, buses and parameters say, without the lines that name the files.
+describe() { grep -v -e 'bundle' -e '\.vst3' -e '\.so' -e 'x86_64'; }
+
+case "$1" in
+  info)
+    "$linux_host" info "$linux_bundle" | describe >"$work/linux.txt"
+    on_windows "$windows_host" info "$(win "$windows_bundle")" | tr -d '\r' | describe >"$work/windows.txt"
+    grep -q 'parameters 5\|5 parameters' "$work/linux.txt" || { echo "no five parameters:" >&2; cat "$work/linux.txt" >&2; exit 1; }
+    diff -u "$work/linux.txt" "$work/windows.txt"
+    echo "info: the same $(wc -l <"$work/linux.txt") lines from both builds"
+    ;;
+
+  state)
+    settings=(--set Enable=0 --set Level=0.25 --set Drive=0.8 --set HPF=0.4 --set Key=0.6)
+    "$linux_host" state "$linux_bundle" --save "$work/linux.vststate" "${settings[@]}" >/dev/null
+    on_windows "$windows_host" state "$(win "$windows_bundle")" --save "$(win "$work/windows.vststate")" \
+      "${settings[@]}" >/dev/null
+    cmp "$work/linux.vststate" "$work/windows.vststate"
+    echo "state: $(stat -c %s "$work/linux.vststate") bytes, byte-identical"
+    # Each build restores the other's state and reports the same parameters.
+    "$linux_host" state "$linux_bundle" --load "$work/windows.vststate" >"$work/linux-loads-windows.txt"
+    on_windows "$windows_host" state "$(win "$windows_bundle")" --load "$(win "$work/linux.vststate")" \
+      | tr -d '\r' >"$work/windows-loads-linux.txt"
+    "$linux_host" state "$linux_bundle" --load "$work/linux.vststate" >"$work/linux-loads-linux.txt"
+    grep -v '\.vststate' "$work/linux-loads-linux.txt" >"$work/expected.txt"
+    grep -v '\.vststate' "$work/linux-loads-windows.txt" | diff -u "$work/expected.txt" -
+    grep -v '\.vststate' "$work/windows-loads-linux.txt" | diff -u "$work/expected.txt" -
+    echo "state: each build loads the other's and reports the same parameters"
+    ;;
+
+  render)
+    demo=$LINUX_BUILD/tools/morvane-demo/morvane-demo
+    "$demo" synth "$work/groove.wav" 8 >/dev/null
+    for material in kick 808 bass; do
+      "$demo" material "$material" "$work/$material.wav" >/dev/null
+    done
+    # name | input | settings and notes
+    cases=(
+      "groove-default|groove|"
+      "groove-key-b|groove|--set Key=1"
+      "groove-drive|groove|--set Drive=1 --set Level=1"
+      "kick-hpf|kick|--set HPF=1 --set Key=0.3"
+      "808-notes|808|--note 36@0 --note 43@48000 --note 30@96000:64"
+      "bass-drive-hpf|bass|--set Drive=0.7 --set HPF=0.5 --set Key=0.8"
+      "bass-bypassed|bass|--set Enable=0"
+    )
+    status=0
+    for entry in "${cases[@]}"; do
+      IFS='|' read -r name input options <<<"$entry"
+      read -ra extra <<<"$options"
+      "$linux_host" render "$linux_bundle" --in "$work/$input.wav" --out "$work/$name-linux.wav" "${extra[@]}" >/dev/null
+      on_windows "$windows_host" render "$(win "$windows_bundle")" --in "$(win "$work/$input.wav")" \
+        --out "$(win "$work/$name-windows.wav")" "${extra[@]}" >/dev/null
+      "$agree" audio "$work/$name-linux.wav" "$work/$name-windows.wav" --max-ulps "$MAX_RENDER_ULPS" || status=1
+    done
+    exit $status
+    ;;
+
+  validate)
+    on_windows "$windows_validate" "$(win "$windows_bundle")" --short | tr -d '\r' | tail -n 5
+    ;;
+
+  window)
+    # The same window at scale 1, once the opening animation is over, from both builds.
+    "$linux_host" snapshot "$linux_bundle" --out "$work/linux.png" >/dev/null
+    on_windows "$windows_host" snapshot "$(win "$windows_bundle")" --out "$(win "$pictures/window.png")" >/dev/null
+    cp "$work/linux.png" "$pictures/window-linux.png"
+    "$agree" pictures "$work/linux.png" "$pictures/window.png" --tile 32 --max-mean 2
+    ;;
+
+  about)
+    # The about box in both languages: Windows takes its language from the locale Wine starts in.
+    for language in en_US ja_JP; do
+      LC_ALL=$language.UTF-8 LANG=$language.UTF-8 on_windows "$windows_host" snapshot "$(win "$windows_bundle")" \
+        --about --out "$(win "$pictures/about-${language%_*}.png")"
+    done
+    ;;
+
+  *)
+    echo "usage: proof.sh info|state|render|validate|window|about" >&2
+    exit 2
+    ;;
+esac
