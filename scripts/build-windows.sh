@@ -47,6 +47,14 @@ zlib=(-DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/
 build_dependency libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DSKIP_INSTALL_PROGRAMS=ON \
   -DSKIP_INSTALL_FILES=ON "${zlib[@]}"
 build_dependency libjpeg-turbo -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF
+# The framework's loader reads the library's private declarations, which Debian's -dev package adds.
+# It also includes the library inside a namespace of its own after windows.h, whose global `boolean`
+# makes jconfig.h skip its typedef, so the namespace would have none: the typedef is made
+# unconditional (the same unsigned char either way, so the library's interface is unchanged).
+cp "$(compgen -G "$deps/src/libjpeg-turbo-*/" | head -n 1)jpegint.h" "$prefix/include/"
+sed -i '/#ifndef __RPCNDR_H__/{N;N;s/#ifndef __RPCNDR_H__[^\n]*\n\(typedef unsigned char boolean;\)\n#endif/\1/}' \
+  "$prefix/include/jconfig.h"
+grep -q '^typedef unsigned char boolean;' "$prefix/include/jconfig.h"
 build_dependency benchmark -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
   -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_INSTALL=ON -DGIT_VERSION=0.0.0 # Debian's sources have no git
 

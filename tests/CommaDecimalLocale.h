@@ -2,6 +2,8 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <locale>
+#include <stdexcept>
 #include <string>
 
 namespace morvane::test
@@ -56,4 +58,40 @@ private:
     std::string previous;
     bool adopted = false;
 };
+
+// Sets the C++ library's global locale, which its streams follow, as some hosts do, and puts the
+// previous one back when it goes. MinGW's libstdc++ knows no locale but "C" by name: then nothing
+// is set and isAdopted() is false.
+class ScopedStreamLocale
+{
+public:
+    explicit ScopedStreamLocale (const char* name)
+    {
+        try
+        {
+            previous = std::locale::global (std::locale (name));
+            adopted = true;
+        }
+        catch (const std::runtime_error&)
+        {
+        }
+    }
+
+    ~ScopedStreamLocale()
+    {
+        if (adopted)
+            std::locale::global (previous);
+    }
+
+    ScopedStreamLocale (const ScopedStreamLocale&) = delete;
+    ScopedStreamLocale& operator= (const ScopedStreamLocale&) = delete;
+
+    bool isAdopted() const noexcept { return adopted; }
+
+private:
+    std::locale previous;
+    bool adopted = false;
+};
+
+inline constexpr auto noNamedStreamLocales = "the C++ library knows no locale but \"C\" by name";
 } // namespace morvane::test

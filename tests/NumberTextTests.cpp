@@ -68,9 +68,12 @@ TEST (NumberText, IgnoresTheLocaleOfTheCLibraryAndOfTheStreams)
     const ScopedProcessLocale locale (commaDecimalLocale);
     if (! locale.isAdopted())
         GTEST_SKIP() << whyNoCommaDecimalLocale();
-    const auto previousGlobal = std::locale::global (std::locale (commaDecimalLocale));
-    const auto texts = std::make_pair (NumberText::xmlAttribute (0.5), NumberText::fixed (1234.5, 1));
-    std::locale::global (previousGlobal);
-    EXPECT_EQ (texts.first, "0.5");
-    EXPECT_EQ (texts.second, "1234.5");
+    EXPECT_EQ (NumberText::xmlAttribute (0.5), "0.5");
+    EXPECT_EQ (NumberText::fixed (1234.5, 1), "1234.5");
+
+    const ScopedStreamLocale streams (commaDecimalLocale);
+    if (! streams.isAdopted())
+        GTEST_SKIP() << noNamedStreamLocales;
+    EXPECT_EQ (NumberText::xmlAttribute (0.5), "0.5");
+    EXPECT_EQ (NumberText::fixed (1234.5, 1), "1234.5");
 }

@@ -428,9 +428,10 @@ TEST_F (ProcessorFixture, TextsAndSavedStateAreTheSameInEveryLocale)
     EXPECT_EQ (inComma.restored, inC.restored);
 
     // Some hosts set the C++ library's global locale as well, which its streams then follow.
-    const auto previousGlobal = std::locale::global (std::locale (commaDecimalLocale));
+    const ScopedStreamLocale streams (commaDecimalLocale);
+    if (! streams.isAdopted())
+        GTEST_SKIP() << noNamedStreamLocales;
     const auto inCommaStreams = read();
-    std::locale::global (previousGlobal);
     EXPECT_EQ (inCommaStreams.texts, inC.texts);
     EXPECT_EQ (inCommaStreams.state, inC.state) << inCommaStreams.state.toString();
     EXPECT_EQ (inCommaStreams.restored, inC.restored);

@@ -25,15 +25,18 @@ using namespace Steinberg;
 using morvane::vst3::answer;
 using morvane::vst3::RefCounted;
 
-// AB CD EF 01 C0 DE F0 0D, then the manufacturer and plug-in codes in ASCII.
-const TUID compatibilityClassId = { '\xAB', '\xCD', '\xEF', '\x01', '\xC0', '\xDE', '\xF0', '\x0D',
-                                    'M',    'a',    'n',    'u',    'J',    'p',    'e',    'z' };
+// ABCDEF01 C0DEF00D, then the manufacturer and plug-in codes in ASCII ("Manu", "Jpez"); laid out
+// as the platform lays out class IDs, so that its text is the same everywhere.
+const TUID compatibilityClassId = INLINE_UID (0xABCDEF01, 0xC0DEF00D, 0x4D616E75, 0x4A70657A);
 
 // Names the processor class as the new class and no older classes.
 class PluginCompatibility final : public RefCounted<morvane::vst3::IPluginCompatibility>
 {
 public:
-    explicit PluginCompatibility (const TUID processorClassId) : newClass (hex (processorClassId)) {}
+    explicit PluginCompatibility (const TUID processorClassId)
+        : newClass (morvane::vst3::classIdText (processorClassId))
+    {
+    }
 
     tresult PLUGIN_API queryInterface (const TUID asked, void** result) override
     {
@@ -54,8 +57,6 @@ public:
 
 private:
     using IPluginCompatibility = morvane::vst3::IPluginCompatibility;
-
-    static std::string hex (const TUID id) { return juce::String::toHexString (id, 16, 0).toUpperCase().toStdString(); }
 
     std::string newClass;
 };

@@ -8,9 +8,32 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wconversion", "-Wnon-virtual-
 #include <pluginterfaces/base/ibstream.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
+#include <cstdio>
+#include <string>
+
 namespace morvane::vst3
 {
 constexpr auto compatibilityClassCategory = "Plugin Compatibility Class";
+
+// A class ID as VST3 writes it in text (the SDK's FUID::toString), the same on every platform for
+// the same ID: where IDs are laid out as COM GUIDs (Windows) the first three fields are stored
+// little-endian, elsewhere every byte is in order.
+inline std::string classIdText (const Steinberg::TUID id)
+{
+#if COM_COMPATIBLE
+    constexpr int order[16] = { 3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15 };
+#else
+    constexpr int order[16] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
+#endif
+    std::string text;
+    for (const int index : order)
+    {
+        char digits[3];
+        std::snprintf (digits, sizeof (digits), "%02X", (unsigned) (unsigned char) id[index]);
+        text += digits;
+    }
+    return text;
+}
 
 class IPluginCompatibility : public Steinberg::FUnknown
 {

@@ -34,7 +34,9 @@ case "$1" in
   info)
     "$linux_host" info "$linux_bundle" | describe >"$work/linux.txt"
     on_windows "$windows_host" info "$(win "$windows_bundle")" | tr -d '\r' | describe >"$work/windows.txt"
-    grep -q 'parameters 5\|5 parameters' "$work/linux.txt" || { echo "no five parameters:" >&2; cat "$work/linux.txt" >&2; exit 1; }
+    for name in Enable Level Drive HPF Key; do
+      grep -q "\"$name\"" "$work/windows.txt" || { echo "no parameter $name on Windows" >&2; exit 1; }
+    done
     diff -u "$work/linux.txt" "$work/windows.txt"
     echo "info: the same $(wc -l <"$work/linux.txt") lines from both builds"
     ;;

@@ -22,7 +22,7 @@ using namespace Steinberg;
 
 juce::String hex (const TUID id)
 {
-    return juce::String::toHexString (id, 16, 0).toUpperCase();
+    return morvane::vst3::classIdText (id);
 }
 
 template <typename Interface>

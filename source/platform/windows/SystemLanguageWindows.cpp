@@ -26,18 +26,27 @@ BYTE characterSetFor (const juce::String& code)
     return DEFAULT_CHARSET;
 }
 
-int CALLBACK addFamily (const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM families)
+struct Families
+{
+    juce::StringArray proportional, fixedWidth;
+};
+
+int CALLBACK addFamily (const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM found)
 {
     const auto name = juce::String (font->lfFaceName);
+    auto& families = *reinterpret_cast<Families*> (found);
     // "@" names the vertical-writing twin of a face.
     if (! name.startsWithChar ('@'))
-        reinterpret_cast<juce::StringArray*> (families)->addIfNotAlreadyThere (name);
+        ((font->lfPitchAndFamily & 3) == FIXED_PITCH ? families.fixedWidth : families.proportional)
+            .addIfNotAlreadyThere (name);
     return 1;
 }
 
+// Fonts that give Latin letters a fixed width (as CJK fonts whose Latin is half-width do) set the
+// about box's Latin text like a terminal: the proportional families come first.
 juce::StringArray familiesWithCharacterSet (BYTE characterSet)
 {
-    juce::StringArray families;
+    Families families;
     LOGFONTW query {};
     query.lfCharSet = characterSet;
     if (auto* context = GetDC (nullptr))
@@ -45,7 +54,9 @@ juce::StringArray familiesWithCharacterSet (BYTE characterSet)
         EnumFontFamiliesExW (context, &query, addFamily, reinterpret_cast<LPARAM> (&families), 0);
         ReleaseDC (nullptr, context);
     }
-    return families;
+    families.proportional.addArray (families.fixedWidth);
+    families.proportional.removeDuplicates (false);
+    return families.proportional;
 }
 } // namespace
 
