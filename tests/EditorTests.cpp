@@ -2,13 +2,13 @@
 // background. Tests that need the window on screen use the X server ./run test provides.
 #include "ArtworkComposition.h"
 #include "CommaDecimalLocale.h"
+#include "Desktop.h"
 #include "ImageCatalogue.h"
+#include "PictureCompare.h"
 #include "PluginEditor.h"
 #include "TestSupport.h"
 #include "WindowLayout.h"
 #include "WindowManagerAtoms.h"
-#include "Desktop.h"
-#include "PictureCompare.h"
 
 #include <functional>
 #include <thread>

@@ -56,4 +56,3 @@ TEST_F (InstalledFonts, OtherLanguagesKeepTheDefaultFont)
         EXPECT_EQ (lookAndFeel.getTypefaceForFont (juce::Font())->getName(), before) << language;
     }
 }
-

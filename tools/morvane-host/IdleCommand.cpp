@@ -7,9 +7,9 @@
 #include "HostCommon.h"
 
 #if JUCE_WINDOWS
- #include <windows.h>
+#include <windows.h>
 #else
- #include <sys/resource.h>
+#include <sys/resource.h>
 #endif
 
 #include <atomic>

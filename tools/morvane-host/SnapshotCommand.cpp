@@ -276,8 +276,7 @@ int runSnapshot (const juce::StringArray& args)
     const auto capture = [&]
     {
         // Invalid until the server shows the window; the steps and the settling wait for it.
-        return options.about ? readScreenContent()
-                             : tools::windowPixels (editor->getPeer()->getNativeHandle());
+        return options.about ? readScreenContent() : tools::windowPixels (editor->getPeer()->getNativeHandle());
     };
 
     // Positions in window units land where the scaled view shows them.

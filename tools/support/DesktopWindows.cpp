@@ -37,9 +37,9 @@ juce::Image screenArea (const RECT& area)
                 for (int x = 0; x < width; ++x)
                 {
                     const auto pixel = pixels[y * width + x];
-                    image.setPixelAt (x, y,
-                                      juce::Colour ((juce::uint8) (pixel >> 16), (juce::uint8) (pixel >> 8),
-                                                    (juce::uint8) pixel));
+                    image.setPixelAt (
+                        x, y,
+                        juce::Colour ((juce::uint8) (pixel >> 16), (juce::uint8) (pixel >> 8), (juce::uint8) pixel));
                 }
         }
         SelectObject (memory, previous);

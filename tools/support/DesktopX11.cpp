@@ -31,8 +31,8 @@ juce::Image windowPixels (void* nativeWindow)
 
     const auto destroy = [] (XImage* image) { XDestroyImage (image); };
     const std::unique_ptr<XImage, decltype (destroy)> shown (
-        XGetImage (display.get(), window, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height,
-                   AllPlanes, ZPixmap),
+        XGetImage (display.get(), window, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height, AllPlanes,
+                   ZPixmap),
         destroy);
     if (shown == nullptr)
         return {};

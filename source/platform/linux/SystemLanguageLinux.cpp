@@ -102,4 +102,3 @@ juce::StringArray familiesCoveringLanguage (const juce::String& language)
 
     return families;
 }
-

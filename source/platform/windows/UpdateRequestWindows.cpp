@@ -1,7 +1,7 @@
 #include "UpdateRequest.h"
 
-#include <windows.h>
 #include <wincrypt.h>
+#include <windows.h>
 #include <winhttp.h>
 
 #include <algorithm>
@@ -151,22 +151,22 @@ private:
             return;
         switch (status)
         {
-            case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
-                if (! WinHttpReceiveResponse (handle, nullptr))
-                    SetEvent (self->answered.get());
-                break;
-            case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
-                self->headersArrived.store (true);
+        case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+            if (! WinHttpReceiveResponse (handle, nullptr))
                 SetEvent (self->answered.get());
-                break;
-            case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
-                SetEvent (self->answered.get());
-                break;
-            case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
-                SetEvent (self->closed.get());
-                break;
-            default:
-                break;
+            break;
+        case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+            self->headersArrived.store (true);
+            SetEvent (self->answered.get());
+            break;
+        case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+            SetEvent (self->answered.get());
+            break;
+        case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
+            SetEvent (self->closed.get());
+            break;
+        default:
+            break;
         }
     }
 
