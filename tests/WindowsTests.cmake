@@ -29,7 +29,3 @@ foreach(part info state render validate window about)
     ENVIRONMENT "LINUX_BUILD=${MORVANE_LINUX_BUILD};WINDOWS_BUILD=${CMAKE_BINARY_DIR};MAX_RENDER_ULPS=${MORVANE_MAX_RENDER_ULPS}"
     RESOURCE_LOCK x-display)
 endforeach()
-# Under Wine the hosted window opens with its artwork, but shows every control at zero instead of
-# the parameters' values; until that is found, the comparison with the Linux window is listed here
-# as not run rather than left to fail.
-set_tests_properties(WindowsProof.window PROPERTIES DISABLED TRUE)

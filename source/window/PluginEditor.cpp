@@ -3,6 +3,7 @@
 #include "AboutDialog.h"
 #include "ImageCatalogue.h"
 #include "LanguageFont.h"
+#include "PendingRepaints.h"
 #include "PreferredLanguage.h"
 #include "UpdateCheck.h"
 #include "WindowLayout.h"
@@ -267,6 +268,7 @@ void MorvaneAudioProcessorEditor::timerCallback()
         if (introRunning)
             repaint();
     }
+    showPendingRepaints (*this);
 }
 
 void MorvaneAudioProcessorEditor::refreshControlsFromParameters()
@@ -313,6 +315,7 @@ void MorvaneAudioProcessorEditor::handleAsyncUpdate()
     composeBackground (areas, inputs);
     for (const auto& area : areas)
         repaint (area);
+    showPendingRepaints (*this);
 }
 
 void MorvaneAudioProcessorEditor::showAboutDialog()

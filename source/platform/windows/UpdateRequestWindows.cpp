@@ -1,7 +1,8 @@
 #include "UpdateRequest.h"
 
-#include <wincrypt.h>
 #include <windows.h>
+// These need windows.h first.
+#include <wincrypt.h>
 #include <winhttp.h>
 
 #include <algorithm>
