@@ -2,6 +2,8 @@
 # processor's tests above, the platform layer here, and the proof that the Windows bundle behaves as
 # the Linux one does (tests/windows/*.sh, given both builds).
 
+set(MORVANE_LINUX_BUILD ${PROJECT_SOURCE_DIR}/build CACHE PATH "The Linux build the Windows one is compared with")
+
 # The first UI language comes from Windows; Wine takes it from the Unix locale it starts in.
 add_executable(windows_language_tests WindowsLanguageTests.cpp ${CMAKE_CURRENT_SOURCE_DIR}/TestMain.cpp)
 target_link_libraries(windows_language_tests PRIVATE morvane_shared GTest::gtest)
@@ -18,9 +20,17 @@ endforeach()
 # The alert font among the faces Windows reports for Japanese.
 morvane_add_gtest(windows_font_tests InstalledFontTests.cpp)
 
+# The update check (WinHTTP) against HTTPS endpoints on loopback, which a Linux test program of the
+# Linux build serves while it runs this probe under Wine.
+add_executable(update-probe windows/UpdateProbe.cpp)
+target_link_libraries(update-probe PRIVATE morvane_shared)
+morvane_set_warnings(update-probe)
+add_test(NAME WindowsProof.updateCheck COMMAND ${MORVANE_LINUX_BUILD}/tests/windows_update_check_tests)
+set_tests_properties(WindowsProof.updateCheck PROPERTIES ENVIRONMENT
+  "MORVANE_UPDATE_PROBE=$<TARGET_FILE:update-probe>;MORVANE_WINE_RUN=${PROJECT_SOURCE_DIR}/scripts/wine-run.sh")
+
 # The Windows bundle against the Linux build's (build/ by default), as hosts see them. The render
-# bound is in float ulps: what another C runtime's sin, log10 and exp can explain.
-set(MORVANE_LINUX_BUILD ${PROJECT_SOURCE_DIR}/build CACHE PATH "The Linux build the Windows one is compared with")
+# bound is in float ulps; the two builds render bit-identically, so any difference fails.
 set(MORVANE_MAX_RENDER_ULPS 0 CACHE STRING "Largest sample difference to the Linux build's renders, in float ulps")
 foreach(part info state render validate window about)
   add_test(NAME WindowsProof.${part}

@@ -58,6 +58,56 @@ Event makeEvent()
 {
     return Event (CreateEventW (nullptr, TRUE, FALSE, nullptr));
 }
+
+// What WinHTTP's threads report about one request. It belongs to the request's handle: closing the
+// handle does not wait for a step in flight (Wine finishes a pending receive first, which may take
+// the connection's time-out), and the last notification, that the handle is closing, deletes it.
+struct Progress
+{
+    Event answered = makeEvent();
+    std::atomic<bool> headersArrived { false };
+};
+
+void CALLBACK onProgress (HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID, DWORD)
+{
+    auto* progress = reinterpret_cast<Progress*> (context);
+    if (progress == nullptr)
+        return;
+    switch (status)
+    {
+    case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+        if (! WinHttpReceiveResponse (handle, nullptr))
+            SetEvent (progress->answered.get());
+        break;
+    case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+        progress->headersArrived.store (true);
+        SetEvent (progress->answered.get());
+        break;
+    case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+        SetEvent (progress->answered.get());
+        break;
+    case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
+        delete progress;
+        break;
+    default:
+        break;
+    }
+}
+
+// A request's last notifications may come after the checker has gone, and run this module's code:
+// once a request has been made, the module stays loaded for the life of the process, even if the
+// host unloads the plug-in.
+bool keepThisModuleLoaded()
+{
+    static const bool pinned = []
+    {
+        HMODULE module = nullptr;
+        return GetModuleHandleExW (GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                                   reinterpret_cast<LPCWSTR> (&onProgress), &module)
+            != FALSE;
+    }();
+    return pinned;
+}
 } // namespace
 
 // WinHTTP in its asynchronous mode: the request's progress arrives on WinHTTP's threads, and the
@@ -84,7 +134,7 @@ struct UpdateRequest::Native
 
         session.reset (WinHttpOpen (L"Morvane", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                                     WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
-        if (session == nullptr || answered == nullptr || woken == nullptr || closed == nullptr)
+        if (session == nullptr || woken == nullptr || ! keepThisModuleLoaded())
             return;
 
         constexpr int timeoutMs = updateRequestLimits::connectionTimeoutSeconds * 1000;
@@ -105,38 +155,51 @@ struct UpdateRequest::Native
         WinHttpSetOption (request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof (policy));
         DWORD redirects = updateRequestLimits::maxRedirects;
         WinHttpSetOption (request, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects, sizeof (redirects));
-        // With certificates of its own the request checks the server's against them below instead
-        // of asking for a chain to a root the system trusts; the name must still match.
+        // With certificates of its own the request checks that the server presents one of them,
+        // byte for byte, instead of asking for a chain to a root the system trusts and a matching
+        // name (which Wine cannot match to an IP address).
         if (! pinned.empty())
         {
-            DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA;
+            DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_CN_INVALID;
             WinHttpSetOption (request, WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof (flags));
         }
 
-        auto* self = this;
-        WinHttpSetOption (request, WINHTTP_OPTION_CONTEXT_VALUE, &self, sizeof (self));
-        WinHttpSetStatusCallback (request, onProgress,
-                                  WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES, 0);
+        auto owned = std::make_unique<Progress>();
+        if (owned->answered == nullptr)
+            return;
+        auto* context = owned.get();
+        if (! WinHttpSetOption (request, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof (context))
+            || WinHttpSetStatusCallback (request, onProgress,
+                                         WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES, 0)
+                   == WINHTTP_INVALID_STATUS_CALLBACK)
+            return;
+        // From here the handle owns it.
+        progress = owned.release();
         sent = WinHttpSendRequest (request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0);
-        if (! sent)
-            closeRequest();
     }
 
-    ~Native() { closeRequest(); }
+    ~Native()
+    {
+        closeRequest();
+        // The connection and the session after the request: WinHTTP keeps a parent for as long as
+        // a child in flight needs it.
+        connection.reset();
+        session.reset();
+    }
 
     std::optional<long> run (const std::atomic<bool>& cancelled)
     {
         if (! sent)
             return {};
 
-        const HANDLE events[] = { answered.get(), woken.get() };
+        const HANDLE events[] = { progress->answered.get(), woken.get() };
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) answerDeadlineMs;
         while (! cancelled.load() && juce::Time::getMillisecondCounter() < deadline)
         {
             // The connection's own time-outs end every stalled step; this wait only comes back to
             // look at the cancellation.
             if (WaitForMultipleObjects (2, events, FALSE, updateRequestLimits::cancellationCheckMs) == WAIT_OBJECT_0)
-                return headersArrived.load() ? finalStatus() : std::nullopt;
+                return progress->headersArrived.load() ? finalStatus() : std::nullopt;
             ResetEvent (woken.get());
         }
         return {};
@@ -145,32 +208,6 @@ struct UpdateRequest::Native
     void wake() { SetEvent (woken.get()); }
 
 private:
-    static void CALLBACK onProgress (HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID, DWORD)
-    {
-        auto* self = reinterpret_cast<Native*> (context);
-        if (self == nullptr)
-            return;
-        switch (status)
-        {
-        case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
-            if (! WinHttpReceiveResponse (handle, nullptr))
-                SetEvent (self->answered.get());
-            break;
-        case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
-            self->headersArrived.store (true);
-            SetEvent (self->answered.get());
-            break;
-        case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
-            SetEvent (self->answered.get());
-            break;
-        case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
-            SetEvent (self->closed.get());
-            break;
-        default:
-            break;
-        }
-    }
-
     std::optional<long> finalStatus()
     {
         if (! pinned.empty() && ! serverCertificateIsPinned())
@@ -196,22 +233,19 @@ private:
         return std::find (pinned.begin(), pinned.end(), presented) != pinned.end();
     }
 
-    // WinHTTP may still be calling back on its threads; the request is gone only once it says so.
+    // Closing returns at once; the progress goes with the handle's last notification.
     void closeRequest()
     {
-        if (request == nullptr)
-            return;
-        WinHttpCloseHandle (std::exchange (request, nullptr));
-        if (sent)
-            WaitForSingleObject (closed.get(), INFINITE);
+        if (request != nullptr)
+            WinHttpCloseHandle (std::exchange (request, nullptr));
     }
 
     std::vector<Certificate> pinned;
-    Event answered = makeEvent(), woken = makeEvent(), closed = makeEvent();
+    Event woken = makeEvent();
     Handle session, connection;
     HINTERNET request = nullptr;
+    Progress* progress = nullptr;
     bool sent = false;
-    std::atomic<bool> headersArrived { false };
 };
 
 UpdateRequest::UpdateRequest (const juce::String& url, const juce::File& trustedCertificates)
