@@ -36,10 +36,8 @@ bool startProbe (juce::ChildProcess& child, const std::string& url, const std::s
                  const juce::String& leaveWhen = {})
 {
     juce::StringArray command { juce::SystemStats::getEnvironmentVariable ("MORVANE_WINE_RUN", {}),
-                                juce::SystemStats::getEnvironmentVariable ("MORVANE_UPDATE_PROBE", {}),
-                                url,
-                                certificate.empty() ? "-" : windowsPath (certificate),
-                                flagBefore ? "1" : "0" };
+                                juce::SystemStats::getEnvironmentVariable ("MORVANE_UPDATE_PROBE", {}), url,
+                                certificate.empty() ? "-" : windowsPath (certificate), flagBefore ? "1" : "0" };
     if (leaveWhen.isNotEmpty())
         command.addArray ({ "--leave-when", leaveWhen });
     return child.start (command, juce::ChildProcess::wantStdOut);
@@ -116,8 +114,8 @@ TEST_F (WindowsUpdateCheck, NoAnswerWithoutHttpsOrTrustLeavesTheFlagAlone)
 {
     LoopbackEndpoint secure ([] (const std::string&) { return LoopbackEndpoint::statusReply (202); });
     auto plain = LoopbackEndpoint::plain ([] (const std::string&) { return LoopbackEndpoint::statusReply (202); });
-    LoopbackEndpoint downgrading (
-        [&] (const std::string&) { return LoopbackEndpoint::redirectReply (plain.url (checkTarget)); });
+    LoopbackEndpoint downgrading ([&] (const std::string&)
+                                  { return LoopbackEndpoint::redirectReply (plain.url (checkTarget)); });
 
     struct Case
     {
@@ -129,8 +127,7 @@ TEST_F (WindowsUpdateCheck, NoAnswerWithoutHttpsOrTrustLeavesTheFlagAlone)
         { "plain HTTP", plain.url (checkTarget), trusted },
         { "redirect to plain HTTP", downgrading.url (checkTarget), trusted },
         { "certificate the system does not trust", secure.url (checkTarget), "" },
-        { "nothing listening",
-          "https://127.0.0.1:" + std::to_string (LoopbackEndpoint::closedPort()) + checkTarget,
+        { "nothing listening", "https://127.0.0.1:" + std::to_string (LoopbackEndpoint::closedPort()) + checkTarget,
           trusted },
     };
     for (const auto& c : cases)

@@ -105,6 +105,11 @@ case "$1" in
       LC_ALL=$language.UTF-8 LANG=$language.UTF-8 on_windows "$windows_host" snapshot "$(win "$windows_bundle")" \
         --about --out "$(win "$pictures/about-${language%_*}.png")"
     done
+    # The Japanese box is set in other words (and a Japanese face): the two pictures differ.
+    if cmp -s "$pictures/about-en.png" "$pictures/about-ja.png"; then
+      echo "the about box looks the same in both languages" >&2
+      exit 1
+    fi
     ;;
 
   *)
