@@ -35,9 +35,23 @@ juce::String windowsPath (const std::string& path)
 bool startProbe (juce::ChildProcess& child, const std::string& url, const std::string& certificate, bool flagBefore,
                  const juce::String& leaveWhen = {})
 {
-    juce::StringArray command { juce::SystemStats::getEnvironmentVariable ("MORVANE_WINE_RUN", {}),
-                                juce::SystemStats::getEnvironmentVariable ("MORVANE_UPDATE_PROBE", {}), url,
-                                certificate.empty() ? "-" : windowsPath (certificate), flagBefore ? "1" : "0" };
+    // The endpoints are reached directly, as the Linux tests reach theirs. Wine's WinHTTP takes its
+    // proxy from http_proxy and knows no no_proxy, so the probe runs without the offline proxy the
+    // suite names for everything else.
+    juce::StringArray command { "env",
+                                "-u",
+                                "http_proxy",
+                                "-u",
+                                "https_proxy",
+                                "-u",
+                                "HTTP_PROXY",
+                                "-u",
+                                "HTTPS_PROXY",
+                                juce::SystemStats::getEnvironmentVariable ("MORVANE_WINE_RUN", {}),
+                                juce::SystemStats::getEnvironmentVariable ("MORVANE_UPDATE_PROBE", {}),
+                                url,
+                                certificate.empty() ? "-" : windowsPath (certificate),
+                                flagBefore ? "1" : "0" };
     if (leaveWhen.isNotEmpty())
         command.addArray ({ "--leave-when", leaveWhen });
     return child.start (command, juce::ChildProcess::wantStdOut);
