@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows bundle under Wine against the Linux one, as a host sees them:
-#   proof.sh info|state|render|validate|window|about
+#   proof.sh info|state|render|presets|validate|window|about
 # The environment names both builds (LINUX_BUILD, WINDOWS_BUILD: absolute paths) and the largest
 # render difference allowed (MAX_RENDER_ULPS). Work files go to $WINDOWS_BUILD/proof, pictures to
 # $WINDOWS_BUILD/pictures.
@@ -87,6 +87,24 @@ case "$1" in
     exit $status
     ;;
 
+  presets)
+    # The factory presets, written through the Linux bundle as the packages ship them, load in the
+    # Windows build's preset reader with the same parameters as in the Linux build's.
+    presets_tool=$LINUX_BUILD/tools/morvane-presets/morvane-presets
+    linux_lv2=$LINUX_BUILD/Morvane_artefacts/Release/LV2/Morvane.lv2
+    "$presets_tool" write "$linux_bundle" "$linux_lv2" "$work/presets" >/dev/null
+    count=0
+    for preset in "$work"/presets/vst3/*.vstpreset; do
+      "$linux_host" state "$linux_bundle" --preset "$preset" | grep -v '\.vstpreset' >"$work/linux.txt"
+      on_windows "$windows_host" state "$(win "$windows_bundle")" --preset "$(win "$preset")" | tr -d '\r' \
+        | grep -v '\.vstpreset' >"$work/windows.txt"
+      diff -u "$work/linux.txt" "$work/windows.txt"
+      count=$((count + 1))
+    done
+    [ "$count" -gt 0 ] || { echo "no presets were written" >&2; exit 1; }
+    echo "presets: $count factory presets read the same in both builds"
+    ;;
+
   validate)
     on_windows "$windows_validate" "$(win "$windows_bundle")" --short | tr -d '\r' | tail -n 5
     ;;
@@ -113,7 +131,7 @@ case "$1" in
     ;;
 
   *)
-    echo "usage: proof.sh info|state|render|validate|window|about" >&2
+    echo "usage: proof.sh info|state|render|presets|validate|window|about" >&2
     exit 2
     ;;
 esac
