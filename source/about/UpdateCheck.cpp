@@ -10,11 +10,11 @@ namespace
 constexpr auto updateHost = MORVANE_UPDATE_HOST;
 constexpr auto updatePath = "/morvane_update.php";
 constexpr int releaseAnnouncedStatus = 202;
+
 juce::String siteRoot()
 {
     return juce::String ("https://") + updateHost;
 }
-
 } // namespace
 
 // What the checker and one check's thread share: whether the check is to stop, and the request to

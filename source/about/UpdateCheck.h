@@ -14,11 +14,9 @@ juce::String updateCheckUrl();
 juce::String makerWebPageUrl();
 
 // Runs update checks, each on a thread of its own. A check sends one GET to `url` over HTTPS only
-// (following up to five redirects, each to HTTPS only, through whatever proxy the environment
-// names; the server must present a certificate the system trusts, or one in `trustedCertificates`
-// when that is given instead) and stores the answer in
-// `updateAvailable`: true for status 202, false for any other status; when no answer comes the flag
-// is left alone. Nothing is retried or reported. The thread shares ownership of the flag, so a
+// (an UpdateRequest: the platform's request, with its redirects, proxy and trust) and stores the
+// answer in `updateAvailable`: true for status 202, false for any other status; when no answer
+// comes the flag is left alone. Nothing is retried or reported. The thread shares ownership of the flag, so a
 // window may close at any time without waiting for the network.
 //
 // A host may unload the plug-in's code right after the processor goes, so no check may outlive the

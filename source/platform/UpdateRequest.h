@@ -19,10 +19,12 @@ constexpr int cancellationCheckMs = 1000;
 } // namespace updateRequestLimits
 
 // One GET over HTTPS alone, for the request and every redirect (at most five), through whatever
-// proxy the system names. The server must present a certificate the system trusts, or, when
-// `trustedCertificates` names a PEM file, one of the certificates in it instead. A connection that
-// is not made within ten seconds, or that then carries less than 100 bytes a second for ten
-// seconds, is given up. Only the status is read. One implementation per platform.
+// proxy the system names (the environment's on Linux, WinHTTP's on Windows). The server must
+// present a certificate the system trusts, or, when `trustedCertificates` names a PEM file, one of
+// the certificates in it instead (on Windows exactly one of them, whatever name it carries). A
+// connection that is not made within ten seconds, or that then carries less than 100 bytes a second
+// for ten seconds, is given up (on Windows, which has no lowest speed, each step after ten seconds
+// and the answer after thirty). Only the status is read. One implementation per platform.
 class UpdateRequest
 {
 public:

@@ -1,6 +1,6 @@
-// Opens the plug-in's own editor through the VST3 view in a real X window, lets the message loop
-// run, and saves what the X server shows. The hosted editor draws into its own embedded X11
-// window, so the pixels are read back from the server rather than from the host-side component.
+// Opens the plug-in's own editor through the VST3 view in a real window (X11, or Windows'), lets the
+// message loop run, and saves what the screen shows. The hosted editor draws into its own embedded
+// window, so the pixels are read back from the window system rather than from the host-side component.
 #include "Desktop.h"
 #include "HostCommon.h"
 #include "KeyboardFocusProbe.h"

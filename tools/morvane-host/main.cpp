@@ -26,7 +26,7 @@ commands:
                                    the same with a VST3 preset file, read by the SDK's preset reader
   snapshot BUNDLE --out FILE.png [--set NAME=VALUE]... [--wait MS] [--note PITCH] [--scale S]
            [--click X,Y | --await PICTURE.png]... [--keyboard] [--about]
-                                   open the plug-in's editor in an X window (DISPLAY must be set),
+                                   open the plug-in's editor in a window (on Linux DISPLAY must be set),
                                    run the message loop for MS milliseconds (default 3000, enough
                                    for the opening animation on an idle machine; 0 when steps are
                                    given) and save the window as a PNG;
@@ -37,12 +37,13 @@ commands:
                                    opening animation takes clicks while it plays) and --await waits
                                    until the window shows every opaque pixel of PICTURE.png (the
                                    snapshot is then that picture); each step fails after a minute;
-                                   --keyboard gives the host's window the keyboard focus first,
-                                   clicks once per --click and prints where the focus is after it;
+                                   --keyboard (X11 only) gives the host's window the keyboard focus
+                                   first, clicks once per --click and prints where the focus is
+                                   after it;
                                    --about clicks the logo first and saves the whole screen content,
                                    dialog included
   idle BUNDLE [--seconds N] [--playing] [--closed]
-                                   open the editor (DISPLAY must be set), let the opening animation
+                                   open the editor (on Linux DISPLAY must be set), let the opening animation
                                    end, then print the process's CPU time over N seconds (default
                                    10) with the message loop waiting as a host's does; --playing
                                    feeds real-time audio so the meter moves, --closed opens no window
