@@ -39,10 +39,12 @@ if [ "${windows_sources:-}" = yes ] && ! grep -rqs '^Types:.*deb-src' /etc/apt/s
   && ! grep -qs '^deb-src' /etc/apt/sources.list; then
   echo "enabling Debian source packages"
   for list in /etc/apt/sources.list.d/*.sources; do
-    sed 's/^Types: deb$/Types: deb-src/' "$list"
+    if [ -e "$list" ]; then sed 's/^Types: deb$/Types: deb-src/' "$list"; fi
   done | "${sudo[@]}" tee /etc/apt/sources.list.d/morvane-deb-src.sources >/dev/null
-  grep -s '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' \
-    | "${sudo[@]}" tee /etc/apt/sources.list.d/morvane-deb-src.list >/dev/null
+  if grep -qs '^deb ' /etc/apt/sources.list; then
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list \
+      | "${sudo[@]}" tee /etc/apt/sources.list.d/morvane-deb-src.list >/dev/null
+  fi
   "${sudo[@]}" apt-get update -qq
 fi
 
