@@ -58,6 +58,10 @@ grep -q '^typedef unsigned char boolean;' "$prefix/include/jconfig.h"
 build_dependency benchmark -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
   -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_INSTALL=ON -DGIT_VERSION=0.0.0 # Debian's sources have no git
 
+# The test programs are run under Wine as they are built (to list their tests); Wine makes its prefix
+# on first use, which takes a while and which two programs at once would race for.
+[ -e "$build_dir/wine/system.reg" ] || scripts/wine-run.sh wineboot --init >/dev/null 2>&1
+
 targets=()
 for target in "$@"; do
   targets+=(--target "$target")

@@ -11,7 +11,7 @@ export http_proxy=$offline_proxy https_proxy=$offline_proxy
 export no_proxy=127.0.0.1,localhost
 
 # Wine makes its prefix on first use, which several programs at once would race for.
-scripts/wine-run.sh wineboot --init >/dev/null 2>&1 || true
+[ -e build-win/wine/system.reg ] || scripts/wine-run.sh wineboot --init >/dev/null 2>&1
 
 cd build-win
 exec ../scripts/with-display.sh ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" "$@"

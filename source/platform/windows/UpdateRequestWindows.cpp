@@ -193,8 +193,8 @@ struct UpdateRequest::Native
             return {};
 
         const HANDLE events[] = { progress->answered.get(), woken.get() };
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) answerDeadlineMs;
-        while (! cancelled.load() && juce::Time::getMillisecondCounter() < deadline)
+        const auto start = juce::Time::getMillisecondCounter();
+        while (! cancelled.load() && juce::Time::getMillisecondCounter() - start < (juce::uint32) answerDeadlineMs)
         {
             // The connection's own time-outs end every stalled step; this wait only comes back to
             // look at the cancellation.
