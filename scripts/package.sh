@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# ./run package: the Debian package (with its debug symbols beside it), the tarball with install.sh
-# and SHA256SUMS, from the Release bundles in build/ and the factory presets written from them.
+# ./run package: the Debian package (with its debug symbols beside it), the tarball with install.sh,
+# the Windows zip when build-win/ has the Windows bundle, and SHA256SUMS, from the Release bundles
+# and the factory presets written from them.
 #   scripts/package.sh [OUT_DIR]   (default build/package)
 # Needs dpkg-dev (dpkg-shlibdeps, dpkg-gencontrol) and binutils; downloads nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir=${MORVANE_BUILD_DIR:-build}
+windows_build_dir=${MORVANE_WINDOWS_BUILD_DIR:-build-win}
 out=$(realpath -m "${1:-$build_dir/package}")
 vst3_bundle=$build_dir/Morvane_artefacts/Release/VST3/Morvane.vst3
 lv2_bundle=$build_dir/Morvane_artefacts/Release/LV2/Morvane.lv2
@@ -23,7 +25,7 @@ export SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l packaging/debian/changelog -ST
 work=$out/work
 rm -rf "$work"
 mkdir -p "$work"
-rm -f "$out"/*.deb "$out"/*.tar.gz "$out/SHA256SUMS"
+rm -f "$out"/*.deb "$out"/*.tar.gz "$out"/*.zip "$out/SHA256SUMS"
 
 echo "== factory presets"
 scripts/with-display.sh "$presets_tool" write "$vst3_bundle" "$lv2_bundle" "$work/presets" >/dev/null
@@ -98,7 +100,27 @@ chmod 0755 "$tar_root/install.sh"
 tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" -C "$work/tar" -cf - "$name" |
   gzip -9n >"$out/$name.tar.gz"
 
-echo "Windows: no Windows build exists yet, so no Morvane-$version-windows-x64.zip"
-(cd "$out" && sha256sum -- *.deb *.tar.gz >SHA256SUMS)
+# The Windows zip, when the Windows build is there (./run build --windows): the bundle with its
+# module stripped, the same presets (a .vstpreset names its class in text, the same on Windows),
+# the guide, the licence and how to install.
+windows_bundle=$windows_build_dir/Morvane_artefacts/Release/VST3/Morvane.vst3
+if [ -d "$windows_bundle" ]; then
+  echo "== Windows zip"
+  name=Morvane-$version-windows-x64
+  zip_root=$work/zip/$name
+  mkdir -p "$zip_root/presets"
+  cp -R "$windows_bundle" "$zip_root/"
+  x86_64-w64-mingw32-strip --strip-unneeded "$zip_root/Morvane.vst3/Contents/x86_64-win/Morvane.vst3"
+  cp "$work"/presets/vst3/*.vstpreset "$zip_root/presets/"
+  docs_into "$zip_root"
+  cp LICENSE "$zip_root/"
+  sed 's/$/\r/' packaging/windows/INSTALL.txt >"$zip_root/INSTALL.txt" # Windows line ends
+  find "$zip_root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+  (cd "$work/zip" && find "$name" | LC_ALL=C sort | TZ=UTC zip -X -D -q -9 "$out/$name.zip" -@)
+else
+  echo "Windows: no Windows build in $windows_build_dir (./run build --windows), so no Windows zip"
+fi
+(cd "$out" && sha256sum -- *.deb *.tar.gz $(find . -maxdepth 1 -name '*.zip' -printf '%f\n') >SHA256SUMS)
 echo
 ls -l "$out"/*.deb "$out"/*.tar.gz "$out/SHA256SUMS"
+if [ -d "$windows_bundle" ]; then ls -l "$out"/*.zip; fi

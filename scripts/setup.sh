@@ -22,9 +22,9 @@ for group in "$@"; do
     peer) packages+=(calf-plugins) ;;              # the bass plug-in ./run bench --peer measures against
     ardour) packages+=(ardour) ;;                  # Ardour 7 and its headless Lua tool, for the DAW session test
     # The Windows cross build: the compiler with posix threads, Wine to run what it builds, zlib and
-    # GoogleTest's sources for it; libpng, libjpeg-turbo and Google Benchmark come as Debian source
-    # packages (scripts/build-windows.sh), which needs deb-src lines.
-    windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev googletest dpkg-dev)
+    # GoogleTest's sources for it, zip for its package; libpng, libjpeg-turbo and Google Benchmark
+    # come as Debian source packages (scripts/build-windows.sh), which needs deb-src lines.
+    windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev googletest dpkg-dev zip unzip)
              windows_sources=yes ;;
     *) echo "setup: unknown package group $group" >&2; exit 2 ;;
   esac

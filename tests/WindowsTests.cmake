@@ -35,7 +35,7 @@ set_tests_properties(WindowsProof.updateCheck PROPERTIES ENVIRONMENT
 # The Windows bundle against the Linux build's (build/ by default), as hosts see them. The render
 # bound is in float ulps; the two builds render bit-identically, so any difference fails.
 set(MORVANE_MAX_RENDER_ULPS 0 CACHE STRING "Largest sample difference to the Linux build's renders, in float ulps")
-foreach(part info state render presets validate window about)
+foreach(part info state render presets package validate window about)
   add_test(NAME WindowsProof.${part}
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-display.sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/proof.sh ${part})
   set_tests_properties(WindowsProof.${part} PROPERTIES

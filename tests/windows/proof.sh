@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows bundle under Wine against the Linux one, as a host sees them:
-#   proof.sh info|state|render|presets|validate|window|about
+#   proof.sh info|state|render|presets|package|validate|window|about
 # The environment names both builds (LINUX_BUILD, WINDOWS_BUILD: absolute paths) and the largest
 # render difference allowed (MAX_RENDER_ULPS). Work files go to $WINDOWS_BUILD/proof, pictures to
 # $WINDOWS_BUILD/pictures.
@@ -105,6 +105,39 @@ case "$1" in
     echo "presets: $count factory presets read the same in both builds"
     ;;
 
+  package)
+    # The Windows zip as a user unpacks it: what it holds, a stripped module that imports nothing but
+    # Windows' own DLLs and loads as the built one does, and presets that read the same.
+    MORVANE_BUILD_DIR=$LINUX_BUILD MORVANE_WINDOWS_BUILD_DIR=$WINDOWS_BUILD "$repo/scripts/package.sh" "$work/out" \
+      >"$work/package.log" 2>&1 || { cat "$work/package.log" >&2; exit 1; }
+    zip_file=$(echo "$work"/out/Morvane-*-windows-x64.zip)
+    grep -q " ${zip_file##*/}\$" "$work/out/SHA256SUMS"
+    unzip -q "$zip_file" -d "$work/unzipped"
+    root=$(echo "$work"/unzipped/Morvane-*-windows-x64)
+    module=$root/Morvane.vst3/Contents/x86_64-win/Morvane.vst3
+    for file in "$module" "$root/INSTALL.txt" "$root/LICENSE" "$root/GUIDE.md"; do
+      [ -f "$file" ] || { echo "the zip has no ${file#"$root"/}" >&2; exit 1; }
+    done
+    x86_64-w64-mingw32-objdump -p "$module" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort >"$work/imports.txt"
+    system_dlls="advapi32 comdlg32 crypt32 dxgi gdi32 imm32 kernel32 msvcrt ole32 oleaut32 shell32 shlwapi user32
+      version winhttp wininet winmm ws2_32 wsock32"
+    while read -r dll; do
+      case " $(echo $system_dlls) " in *" ${dll%.dll} "*) ;; *) echo "the module imports $dll" >&2; exit 1 ;; esac
+    done <"$work/imports.txt"
+    "$linux_host" info "$linux_bundle" | describe >"$work/linux.txt"
+    on_windows "$windows_host" info "$(win "$root/Morvane.vst3")" | tr -d '\r' | describe | diff -u "$work/linux.txt" -
+    count=0
+    for preset in "$root"/presets/*.vstpreset; do
+      "$linux_host" state "$linux_bundle" --preset "$preset" | grep -v '\.vstpreset' >"$work/linux-preset.txt"
+      on_windows "$windows_host" state "$(win "$root/Morvane.vst3")" --preset "$(win "$preset")" | tr -d '\r' \
+        | grep -v '\.vstpreset' | diff -u "$work/linux-preset.txt" -
+      count=$((count + 1))
+    done
+    [ "$count" -gt 0 ] || { echo "the zip has no presets" >&2; exit 1; }
+    echo "package: ${zip_file##*/}, $(stat -c %s "$zip_file") bytes; module $(stat -c %s "$module") bytes" \
+      "importing $(wc -l <"$work/imports.txt") system DLLs; $count presets read as on Linux"
+    ;;
+
   validate)
     on_windows "$windows_validate" "$(win "$windows_bundle")" --short | tr -d '\r' | tail -n 5
     ;;
@@ -131,7 +164,7 @@ case "$1" in
     ;;
 
   *)
-    echo "usage: proof.sh info|state|render|presets|validate|window|about" >&2
+    echo "usage: proof.sh info|state|render|presets|package|validate|window|about" >&2
     exit 2
     ;;
 esac
