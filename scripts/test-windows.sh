@@ -10,8 +10,13 @@ offline_proxy=http://127.0.0.1:9
 export http_proxy=$offline_proxy https_proxy=$offline_proxy
 export no_proxy=127.0.0.1,localhost
 
+export WINEPREFIX=$PWD/build-win/wine
 # Wine makes its prefix on first use, which several programs at once would race for.
-[ -e build-win/wine/system.reg ] || scripts/wine-run.sh wineboot --init >/dev/null 2>&1
+[ -e "$WINEPREFIX/system.reg" ] || scripts/wine-run.sh wineboot --init >/dev/null 2>&1
+wineserver -w
 
+# Wine's server ends a moment after its last program, and a program that starts in that moment dies
+# at once with "Connection reset by peer" before running any of its code; a test that fails is run
+# once more so that this race of Wine's own cannot fail the suite.
 cd build-win
-exec ../scripts/with-display.sh ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" "$@"
+exec ../scripts/with-display.sh ctest --output-on-failure --repeat until-pass:2 -j "$(nproc 2>/dev/null || echo 2)" "$@"
