@@ -14,6 +14,7 @@ packages=(
   locales                                           # the comma-decimal locale the tests make with localedef
   liblilv-dev lilv-utils lv2file lv2-dev sordi      # the LV2 tests' host library, Debian's LV2 hosts, validator
   jalv jackd2                                       # a GTK LV2 host and the JACK server it runs on
+  libgtk2.0-dev                                     # a GTK2 host process (its X error handler ends the process)
   dpkg-dev binutils lintian                         # the packages: shlibs, control, stripping, checks
 )
 for group in "$@"; do

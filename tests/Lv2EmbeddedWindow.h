@@ -39,6 +39,10 @@ public:
     // What the X server shows of the window.
     juce::Image pixels() const;
 
+    // The host's X window the plug-in's is embedded in, and the plug-in's own.
+    unsigned long hostWindow() const noexcept { return parent; }
+    unsigned long pluginWindow() const noexcept { return (unsigned long) (juce::pointer_sized_uint) widget; }
+
 private:
     void* display = nullptr;
     unsigned long parent = 0;

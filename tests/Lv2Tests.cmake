@@ -20,6 +20,18 @@ if(LILV_FOUND)
     MORVANE_LV2_BUNDLE="${MORVANE_LV2_BUNDLE_DIR}"
     MORVANE_HOST_TOOL="$<TARGET_FILE:morvane-host>"
     MORVANE_VST3_BUNDLE="${CMAKE_BINARY_DIR}/Morvane_artefacts/$<CONFIG>/VST3/Morvane.vst3")
+
+  # The window inside a GTK2 host process, whose X error handler ends the process on any X error.
+  pkg_check_modules(GDK2 REQUIRED IMPORTED_TARGET gdk-2.0)
+  morvane_add_gtest(lv2_gtk_host_tests USES_DISPLAY Lv2GtkHostTests.cpp Lv2TestHost.cpp Lv2EmbeddedWindow.cpp
+    WindowManagerAtoms.cpp)
+  target_include_directories(lv2_gtk_host_tests BEFORE PRIVATE ${LILV_INCLUDE_DIRS})
+  target_link_libraries(lv2_gtk_host_tests PRIVATE PkgConfig::LILV PkgConfig::GDK2 morvane_tool_support X11::X11
+    X11::Xtst ${CMAKE_DL_LIBS})
+  add_dependencies(lv2_gtk_host_tests Morvane_LV2)
+  target_compile_definitions(lv2_gtk_host_tests PRIVATE
+    MORVANE_LV2_URI="${MORVANE_LV2_URI}"
+    MORVANE_LV2_BUNDLE="${MORVANE_LV2_BUNDLE_DIR}")
 else()
   add_test(NAME Lv2Plugin.NeedsLilv COMMAND sh -c "echo 'liblilv-dev is not installed'; exit ${MORVANE_LV2_SKIP}")
   set_tests_properties(Lv2Plugin.NeedsLilv PROPERTIES SKIP_RETURN_CODE ${MORVANE_LV2_SKIP})

@@ -5,10 +5,10 @@
 #include "ImageCatalogue.h"
 #include "Lv2EmbeddedWindow.h"
 #include "Lv2TestHost.h"
+#include "PictureCompare.h"
 #include "TestSupport.h"
 #include "WindowLayout.h"
 #include "WindowManagerAtoms.h"
-#include "PictureCompare.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -290,6 +290,33 @@ TEST_F (Lv2Plugin, HostValuesSnapToTheParametersStepsAndRanges)
         EXPECT_FLOAT_EQ ((float) xml->getDoubleAttribute (row.id), row.kept) << row.id << " sent as " << row.sent;
 }
 
+// The Enable port is lv2:toggled, where any value above zero means on, whatever a host's control
+// rounds to; what the processor keeps is its switch's on or off.
+TEST_F (Lv2Plugin, EnablePortIsOnForAnyValueAboveZero)
+{
+    struct Row
+    {
+        float sent;
+        bool on;
+    };
+    const Row rows[] = { { 0.3f, true },   { 0.49f, true },  { 1.0f, true }, { 0.0f, false },
+                         { 0.001f, true }, { -0.2f, false }, { 2.0f, true } };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.sent);
+        // From the other side each time, so the port moves and is applied.
+        plugin.setControl ("mvEnable", row.on ? 0.0f : 1.0f);
+        plugin.process (testSignal (2));
+        plugin.setControl ("mvEnable", row.sent);
+        plugin.process (testSignal (2));
+        const auto state = plugin.storedState();
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getDoubleAttribute ("mvEnable"), row.on ? 1.0 : 0.0);
+    }
+}
+
 TEST_F (Lv2Plugin, RestoresAVst3StateAndThenSoundsLikeTheVst3)
 {
     const auto savedByVst3 = Reference (producerSettings).state();
@@ -451,9 +478,14 @@ TEST_F (Lv2Plugin, AnswersPatchGetWithTheValuesAskedFor)
                (Values { valuesOf (reference.processor)[1], valuesOf (reference.processor)[4] }));
 }
 
-// Changes the plug-in makes itself reach the host as patch:Set, so its controls show the truth.
+// Changes the plug-in makes itself reach a host that speaks patch messages as patch:Set, so its
+// controls show the truth.
 TEST_F (Lv2Plugin, ReportsWhatRestoredStatesAndNotesChange)
 {
+    plugin.requestValues ("mvKey");
+    plugin.process (testSignal (2));
+    plugin.takeReportedValues();
+
     Reference reference (producerSettings);
     plugin.restoreState (reference.state());
     plugin.process (testSignal (2));
@@ -468,6 +500,18 @@ TEST_F (Lv2Plugin, ReportsWhatRestoredStatesAndNotesChange)
     ASSERT_EQ (reported.size(), 1u);
     EXPECT_EQ (reported[0].first, "mvKey");
     EXPECT_EQ (MorvaneAudioProcessor::keyIndexForValue (reported[0].second), 7);
+}
+
+// A host that knows the parameters only as ports (Ardour) never sent a patch message and has no use
+// for patch:Set of properties it was never offered.
+TEST_F (Lv2Plugin, SendsNoPatchSetToAHostThatNeverSpokePatch)
+{
+    plugin.restoreState (Reference (producerSettings).state());
+    plugin.process (testSignal (2));
+    plugin.noteOn (43, 0);
+    plugin.setControl ("mvLevel", 0.2f);
+    plugin.process (testSignal (2));
+    EXPECT_TRUE (plugin.takeReportedValues().empty());
 }
 
 // Debian's lv2file against morvane-host's VST3 render of the same input at the same block size.

@@ -328,7 +328,8 @@ TEST_F (ProcessorFixture, NonFiniteInputNeverReachesTheOutput)
 
 // A host (or an automation script) can set any parameter to not-a-number or an infinity. The engine
 // then plays on with the last finite value it read, or with the end of the range the framework
-// clamps an infinity to: sample for sample what that value gives, and finite.
+// clamps an infinity to: sample for sample what that value gives, and finite. The parameter itself
+// holds that value too, so the host reads, and the saved state keeps, what was heard.
 TEST_F (ProcessorFixture, NonFiniteParameterValuesPlayAsTheLastFiniteValueOrTheNearerEnd)
 {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
@@ -351,6 +352,8 @@ TEST_F (ProcessorFixture, NonFiniteParameterValuesPlayAsTheLastFiniteValueOrTheN
     {
         SCOPED_TRACE (testing::Message() << "parameter " << row.index << " at " << row.before << ", then " << row.sent);
         // One instance is sent the bad value, the other the value it must sound like.
+        float held = 0.0f;
+        juce::MemoryBlock saved;
         const auto play = [&] (float second)
         {
             MorvaneAudioProcessor instance;
@@ -366,10 +369,16 @@ TEST_F (ProcessorFixture, NonFiniteParameterValuesPlayAsTheLastFiniteValueOrTheN
                 juce::MidiBuffer midi;
                 instance.processBlock (block, midi);
             }
+            held = parameter->getValue();
+            instance.getStateInformation (saved);
             return audio;
         };
         const auto sent = play (row.sent);
+        const auto heldWhenSent = held;
+        const auto savedWhenSent = saved;
         EXPECT_TRUE (sameBits (sent, play (row.heardAs)));
+        EXPECT_EQ (heldWhenSent, held);
+        EXPECT_TRUE (savedWhenSent == saved);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < sent.getNumSamples(); ++i)
                 ASSERT_TRUE (std::isfinite (sent.getSample (c, i))) << c << ' ' << i;

@@ -140,7 +140,7 @@ uint64_t SequenceBuffer::length() const noexcept
 }
 
 void writeWholeEvents (uint8_t* output, uint32_t room, LV2_URID sequenceType, LV2_URID keptType,
-                       std::initializer_list<const SequenceBuffer*> sources) noexcept
+                       LV2_URID droppedObjectType, std::initializer_list<const SequenceBuffer*> sources) noexcept
 {
     if (output == nullptr || room < sizeof (LV2_Atom_Sequence))
         return;
@@ -152,6 +152,10 @@ void writeWholeEvents (uint8_t* output, uint32_t room, LV2_URID sequenceType, LV
                            {
                                const uint64_t length = sizeof (LV2_Atom_Event) + uint64_t { header.body.size };
                                if (header.body.type != keptType || padded (length) > room - written)
+                                   return;
+                               // Every source holds whole, checked objects: the body starts with its type.
+                               if (droppedObjectType != 0 && header.body.size >= sizeof (LV2_Atom_Object_Body)
+                                   && readAt<LV2_Atom_Object_Body> (body).otype == droppedObjectType)
                                    return;
                                std::memcpy (output + written, &header, sizeof (header));
                                std::memcpy (output + written + sizeof (header), body, header.body.size);

@@ -101,8 +101,8 @@ private:
 };
 
 // Writes the events of type keptType from each source, in order, into a host's output buffer (any
-// alignment) with `room` bytes, as far as whole events fit. Below the 16 bytes of an empty sequence it
-// writes nothing.
+// alignment) with `room` bytes, as far as whole events fit, leaving out objects of droppedObjectType
+// (0 drops none). Below the 16 bytes of an empty sequence it writes nothing.
 void writeWholeEvents (uint8_t* output, uint32_t room, LV2_URID sequenceType, LV2_URID keptType,
-                       std::initializer_list<const SequenceBuffer*> sources) noexcept;
+                       LV2_URID droppedObjectType, std::initializer_list<const SequenceBuffer*> sources) noexcept;
 } // namespace Lv2Atoms

@@ -6,7 +6,8 @@
 //   undoes what the plug-in changed itself (its window, a note-on, a restored state); the window
 //   writes such changes to the ports, which is the one way LV2 lets a plug-in move a host's control.
 // - It answers patch:Get, with which hosts that use patch messages (jalv at start-up) learn the
-//   values.
+//   values; the framework's patch:Set reports of changes reach only hosts that spoke patch to it.
+// - The Enable port is toggled: any value above zero is on.
 // - The framework reads its atom input through pointers to atom types and trusts every size in
 //   it; it is handed an aligned copy that holds only whole, well-formed events it can act on, and
 //   no more MIDI than its fixed buffer takes. Its notify output goes to a buffer of ours, from which
@@ -192,7 +193,11 @@ public:
         for (size_t i = 0; i < numParameters; ++i)
             if (asked.test (i))
                 appendAnswer (i);
-        Lv2Atoms::writeWholeEvents (output, room, types.sequence, types.object, { &answers, &frameworkOutput });
+        // The framework reports every change of a parameter as a patch:Set of its property. Those
+        // properties are not offered to hosts (the ports are), so a host that never spoke patch to
+        // us has no use for them (Ardour logs each as an unknown property); one that did gets them.
+        Lv2Atoms::writeWholeEvents (output, room, types.sequence, types.object, hostSpeaksPatch ? 0 : setType,
+                                    { &answers, &frameworkOutput });
     }
 
     // A restored state wins over the port values that come with it (a host's preset holds both,
@@ -216,7 +221,7 @@ public:
     // What the parameter becomes when a host writes hostValue to its port.
     float valueFromPort (size_t parameter, float hostValue) const
     {
-        return ranged[parameter]->convertFrom0to1 (ranged[parameter]->convertTo0to1 (hostValue));
+        return ranged[parameter]->convertFrom0to1 (normalisedFromPort (parameter, hostValue));
     }
     // The window is about to write value to the parameter's port: when the host passes it back in
     // the port, it is the plug-in's own value, not a host's change.
@@ -244,12 +249,31 @@ private:
                                          // The framework places MIDI inside the block by these times, in order.
                                          header.time.frames = juce::jlimit (earliest, latest, header.time.frames);
                                          earliest = header.time.frames;
-                                         if (inputCopy.append (header, body) && isMidi)
+                                         if (! inputCopy.append (header, body))
+                                             return;
+                                         if (isMidi)
                                              ++midiEvents;
+                                         else if (isPatchMessage (body))
+                                             hostSpeaksPatch = true;
                                      });
     }
 
     bool isObject (LV2_URID type) const noexcept { return type == types.object || type == types.blank; }
+
+    // An object the input check passed: whole, with its type in its first bytes.
+    bool isPatchMessage (const uint8_t* objectBody) const noexcept
+    {
+        const auto objectType = readAt<LV2_Atom_Object_Body> (objectBody).otype;
+        return objectType == getType || objectType == setType;
+    }
+
+    // A toggled port is on for any value above zero, however a host's control rounds it.
+    float normalisedFromPort (size_t parameter, float hostValue) const
+    {
+        if (ranged[parameter]->isBoolean())
+            return hostValue > 0.0f ? 1.0f : 0.0f;
+        return ranged[parameter]->convertTo0to1 (hostValue);
+    }
 
     static bool isUsableMidi (const LV2_Atom_Event& header, const uint8_t* body) noexcept
     {
@@ -293,7 +317,7 @@ private:
             if (restored || ! std::isfinite (hostValue) || hostValue == fromWindow)
                 continue;
             // Not notifying: the framework would echo the host's own change back as patch:Set.
-            ranged[i]->setValue (ranged[i]->convertTo0to1 (hostValue));
+            ranged[i]->setValue (normalisedFromPort (i, hostValue));
         }
     }
 
@@ -353,6 +377,7 @@ private:
     std::array<float, numParameters> lastHostValue {};
     std::array<std::atomic<float>, numParameters> windowWrote;
     std::atomic<bool> restoredSinceLastBlock { false };
+    bool hostSpeaksPatch = false;
     const uint8_t* input = nullptr;
     uint8_t* output = nullptr;
     Lv2Atoms::SequenceBuffer inputCopy { inputCopyBytes, types.sequence };

@@ -32,6 +32,59 @@ bool approximatelyEqual (float a, float b) noexcept
 
 thread_local MorvaneAudioProcessor* lastCreated = nullptr;
 
+// A host can write not-a-number into any parameter, and an infinity into the switch, which the
+// framework stores as it comes: the saved state would then say "nan" and a reload would not give
+// back what was heard. Such a write is undone as it lands (with the atomic stores the framework
+// uses, so on the audio thread too): not-a-number leaves the last finite value, an infinity on the
+// switch counts as the nearer end, as the continuous parameters' range already clamps it.
+class FiniteFloatParameter final : public juce::AudioParameterFloat
+{
+public:
+    FiniteFloatParameter (const juce::String& id, const juce::String& displayName,
+                          juce::NormalisableRange<float> valueRange, float defaultValue,
+                          const juce::AudioParameterFloatAttributes& attributes)
+        : AudioParameterFloat (juce::ParameterID (id), displayName, valueRange, defaultValue, attributes),
+          lastFinite (get())
+    {
+    }
+
+private:
+    void valueChanged (float newValue) override
+    {
+        if (std::isfinite (newValue))
+            lastFinite.store (newValue, std::memory_order_relaxed);
+        else
+            static_cast<juce::AudioProcessorParameter&> (*this).setValue (
+                convertTo0to1 (lastFinite.load (std::memory_order_relaxed)));
+    }
+
+    std::atomic<float> lastFinite;
+};
+
+class FiniteBoolParameter final : public juce::AudioParameterBool
+{
+public:
+    FiniteBoolParameter (const juce::String& id, const juce::String& displayName, bool defaultValue)
+        : AudioParameterBool (juce::ParameterID (id), displayName, defaultValue),
+          lastFinite (defaultValue ? 1.0f : 0.0f)
+    {
+    }
+
+private:
+    void valueChanged (bool) override
+    {
+        auto& parameter = static_cast<juce::AudioProcessorParameter&> (*this);
+        const float stored = parameter.getValue();
+        if (std::isfinite (stored))
+            lastFinite.store (stored, std::memory_order_relaxed);
+        else
+            parameter.setValue (std::isnan (stored) ? lastFinite.load (std::memory_order_relaxed)
+                                                    : (stored > 0.0f ? 1.0f : 0.0f));
+    }
+
+    std::atomic<float> lastFinite;
+};
+
 // The switch's stored value as the host wrote it (its own getValue is private to the framework).
 float storedValue (const juce::AudioProcessorParameter& parameter) noexcept
 {
@@ -57,7 +110,7 @@ MorvaneAudioProcessor::MorvaneAudioProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       engine (std::make_unique<CDSP>())
 {
-    enableParam = new juce::AudioParameterBool (juce::ParameterID (ParameterIds::enable), "Enable", true);
+    enableParam = new FiniteBoolParameter (ParameterIds::enable, "Enable", true);
     addParameter (enableParam);
     levelParam = addContinuousParameter (ParameterIds::level, "Level", 0.5f);
     driveParam = addContinuousParameter (ParameterIds::drive, "Drive", 0.0f);
@@ -94,9 +147,8 @@ juce::AudioParameterFloat* MorvaneAudioProcessor::addContinuousParameter (const 
             const juce::String text (NumberText::fixed (static_cast<double> (value), textDecimals));
             return maximumLength > 0 ? text.substring (0, maximumLength) : text;
         });
-    auto* parameter = new juce::AudioParameterFloat (juce::ParameterID (id), name,
-                                                     juce::NormalisableRange<float> (0.0f, 1.0f, parameterStep),
-                                                     defaultValue, attributes);
+    auto* parameter = new FiniteFloatParameter (id, name, juce::NormalisableRange<float> (0.0f, 1.0f, parameterStep),
+                                                defaultValue, attributes);
     addParameter (parameter);
     return parameter;
 }

@@ -26,7 +26,7 @@ HostKeyboardFocus::~HostKeyboardFocus()
 
 void HostKeyboardFocus::mouseEnter (const juce::MouseEvent&)
 {
-    focusReturn.pointerEntered();
+    focusReturn.pointerEntered (window);
 }
 
 void HostKeyboardFocus::mouseDown (const juce::MouseEvent&)

@@ -43,7 +43,6 @@ struct KeyboardFocusProbe::State
     std::unique_ptr<Display, decltype (&XCloseDisplay)> display { XOpenDisplay (nullptr), &XCloseDisplay };
     Window host = 0;
     std::vector<Window> hostTree; // the host's window and everything inside it, the plug-in's included
-    Window worksIn = 0;           // the host's window the user works in, apart from the plug-in's
 
     explicit State (juce::Component& hostWindow)
     {
@@ -54,18 +53,12 @@ struct KeyboardFocusProbe::State
         for (auto window : hostTree)
             XSelectInput (display.get(), window, FocusChangeMask);
 
-        // Beside the plug-in's window, not around it: the framework's own hosting hands the focus
-        // of its window on to the plug-in's (as embedding hosts do), which would hide what a click
-        // in the plug-in does.
-        const auto root = DefaultRootWindow (display.get());
-        worksIn = XCreateSimpleWindow (display.get(), root, hostWindow.getRight() + 10, 0, 10, 10, 0, 0, 0);
-        XMapWindow (display.get(), worksIn);
+        // The framework's own hosting hands the focus of its window on to the plug-in's the first time
+        // its window has it (as embedding hosts do); that settles before the first click.
+        XSetInputFocus (display.get(), host, RevertToParent, CurrentTime);
         XSync (display.get(), False);
-        XSetInputFocus (display.get(), worksIn, RevertToParent, CurrentTime);
-        XSync (display.get(), False);
+        runUntil ([this] { return ! madeByHost (inputFocus()); });
     }
-
-    ~State() { XDestroyWindow (display.get(), worksIn); }
 
     bool insideHost (Window window) const
     {
@@ -78,7 +71,7 @@ struct KeyboardFocusProbe::State
         return (window & ~mask) == (host & ~mask);
     }
 
-    bool isHosts (Window window) const { return window == worksIn || (insideHost (window) && madeByHost (window)); }
+    bool isHosts (Window window) const { return insideHost (window) && madeByHost (window); }
 
     Window inputFocus() const
     {

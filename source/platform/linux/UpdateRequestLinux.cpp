@@ -1,5 +1,7 @@
 #include "UpdateRequest.h"
 
+// The bit-mask protocol options are deprecated from libcurl 7.85 on, but older libcurls know no other.
+#define CURL_DISABLE_DEPRECATION 1
 #include <curl/curl.h>
 #include <dlfcn.h>
 
@@ -26,6 +28,18 @@ size_t stopAtTheBody (char*, size_t, size_t, void*)
     return 0;
 }
 
+// HTTPS alone, for the request and every redirect: libcurl would otherwise follow a redirect to
+// plain HTTP, or to FTP and other schemes, to whatever host and port it names. libcurl before 7.85
+// refuses the text options, and takes the same restriction as bit masks; false when neither holds.
+bool restrictToHttps (CURL* easy)
+{
+    if (curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK
+        && curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK)
+        return true;
+    return curl_easy_setopt (easy, CURLOPT_PROTOCOLS, long { CURLPROTO_HTTPS }) == CURLE_OK
+        && curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS, long { CURLPROTO_HTTPS }) == CURLE_OK;
+}
+
 // One GET through libcurl's multi interface, whose wait another thread can interrupt.
 } // namespace
 
@@ -36,21 +50,26 @@ struct UpdateRequest::Native
     {
         if (easy == nullptr || multi == nullptr)
             return;
-        curl_easy_setopt (easy, CURLOPT_URL, url.toRawUTF8());
-        // HTTPS alone, for the request and every redirect: libcurl would otherwise follow a redirect
-        // to plain HTTP, or to FTP and other schemes, to whatever host and port it names.
-        curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "https");
-        curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-        if (trustedCertificates != juce::File())
-            curl_easy_setopt (easy, CURLOPT_CAINFO, trustedCertificates.getFullPathName().toRawUTF8());
-        curl_easy_setopt (easy, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt (easy, CURLOPT_MAXREDIRS, long { updateRequestLimits::maxRedirects });
-        curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT, long { updateRequestLimits::connectionTimeoutSeconds });
-        curl_easy_setopt (easy, CURLOPT_LOW_SPEED_LIMIT, long { updateRequestLimits::lowSpeedBytesPerSecond });
-        curl_easy_setopt (easy, CURLOPT_LOW_SPEED_TIME, long { updateRequestLimits::connectionTimeoutSeconds });
-        curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt (easy, CURLOPT_WRITEFUNCTION, stopAtTheBody);
+        // A request that cannot be made exactly as meant (a libcurl that refuses an option) is not
+        // sent at all: the check then fails, as it does offline.
+        const bool configured =
+            restrictToHttps (easy) && curl_easy_setopt (easy, CURLOPT_URL, url.toRawUTF8()) == CURLE_OK
+            && (trustedCertificates == juce::File()
+                || curl_easy_setopt (easy, CURLOPT_CAINFO, trustedCertificates.getFullPathName().toRawUTF8())
+                       == CURLE_OK)
+            && curl_easy_setopt (easy, CURLOPT_HTTPGET, 1L) == CURLE_OK
+            && curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK
+            && curl_easy_setopt (easy, CURLOPT_MAXREDIRS, long { updateRequestLimits::maxRedirects }) == CURLE_OK
+            && curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT, long { updateRequestLimits::connectionTimeoutSeconds })
+                   == CURLE_OK
+            && curl_easy_setopt (easy, CURLOPT_LOW_SPEED_LIMIT, long { updateRequestLimits::lowSpeedBytesPerSecond })
+                   == CURLE_OK
+            && curl_easy_setopt (easy, CURLOPT_LOW_SPEED_TIME, long { updateRequestLimits::connectionTimeoutSeconds })
+                   == CURLE_OK
+            && curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
+            && curl_easy_setopt (easy, CURLOPT_WRITEFUNCTION, stopAtTheBody) == CURLE_OK;
+        if (! configured)
+            return;
         added = curl_multi_add_handle (multi, easy) == CURLM_OK;
     }
 
