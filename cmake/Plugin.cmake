@@ -32,6 +32,7 @@ juce_add_plugin(Morvane
   NEEDS_CURL FALSE
   NEEDS_WEB_BROWSER FALSE
   COPY_PLUGIN_AFTER_BUILD FALSE)
+morvane_use_patched_framework(Morvane)
 
 # Every source of ours in the shared code, by layer: the plug-in and its state, the window and its
 # skin, the update check and about box, and the platform layer for the system the build is for.

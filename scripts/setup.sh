@@ -15,6 +15,7 @@ packages=(
   liblilv-dev lilv-utils lv2file lv2-dev sordi      # the LV2 tests' host library, Debian's LV2 hosts, validator
   jalv jackd2                                       # a GTK LV2 host and the JACK server it runs on
   libgtk2.0-dev                                     # a GTK2 host process (its X error handler ends the process)
+  strace sox                                        # what a headless host's process connects to; its test signal
   dpkg-dev binutils lintian                         # the packages: shlibs, control, stripping, checks
 )
 for group in "$@"; do

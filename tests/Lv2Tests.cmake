@@ -50,6 +50,12 @@ foreach(check listed validates)
   set_tests_properties(Lv2DebianTools.${check} PROPERTIES SKIP_RETURN_CODE ${MORVANE_LV2_SKIP})
 endforeach()
 
+# Hosts that only process audio: neither format opens an X display behind their back.
+add_test(NAME HeadlessHosts.NoXDisplay
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/headless-hosts.sh $<TARGET_FILE:morvane-host>
+          ${CMAKE_BINARY_DIR}/Morvane_artefacts/$<CONFIG>/VST3/Morvane.vst3 ${MORVANE_LV2_BUNDLE_DIR} ${MORVANE_LV2_URI})
+set_tests_properties(HeadlessHosts.NoXDisplay PROPERTIES SKIP_RETURN_CODE ${MORVANE_LV2_SKIP})
+
 # Debian's jalv, a GTK host: its generic controls drive the ports and learn the values with
 # patch:Get at start-up; its window around the plug-in's own keeps one size (window tests take turns
 # on the X display).
