@@ -90,7 +90,7 @@ first_locked_folder() {
 preflight() {
   for rel in .vst3 .lv2 "$presets_rel"; do
     d=$(existing_ancestor "$home/$rel")
-    [ -d "$d" ] || refuse "$d is not a folder, so $home/$rel cannot be used; nothing was changed"
+    [ -d "$d" ] || refuse "$d is a file, not a folder, so nothing can be installed under it; nothing was changed"
     if [ ! -w "$d" ] || [ ! -x "$d" ]; then
       refuse "cannot write in $d (read-only or not yours); nothing was changed"
     fi
