@@ -146,6 +146,8 @@ previous_installation() {
   if [ -n "$old_manifest" ]; then
     printf '%s\n' "$old_manifest" | while IFS="$tab" read -r kind sum path; do
       case $kind in "#"* | "") continue ;; esac
+      # "*" (remove whatever the bytes) is only ever meant for the first installer's presets.
+      [ "$sum" = "*" ] && continue
       is_ours "$kind" "$path" && printf '%s\t%s\t%s\n' "$kind" "$sum" "$path"
     done
   elif any_bundle_present; then

@@ -91,30 +91,37 @@ presets_rel=.vst3/presets/QUILLON-AUDIO/Morvane
 manifest_rel=.vst3/Morvane.vst3/Contents/Resources/install-manifest.txt
 
 # --- The lived-in home ------------------------------------------------------------------------
+# lived_in HOME: the user's files, then what the first install.sh left there (the three bundles and
+# the factory presets, no list). users_files lists the user's files, the same in every such home.
+lived_in() {
+  h=$1
+  mkdir -p "$h/$presets_rel/Live Set" "$h/.lv2/Morvane_My Preset.lv2" "$h/.lv2/other-eq.lv2" \
+    "$h/.vst3/Other Synth.vst3/Contents/x86_64-linux" "$h/.vst3/presets/OTHER-MAKER/Other Synth"
+  echo "the user's kick" >"$h/$presets_rel/My Kick.vstpreset"
+  echo "the user's verse" >"$h/$presets_rel/Live Set/Verse.vstpreset"
+  echo "<urn:morvane#my> a pset:Preset ." >"$h/.lv2/Morvane_My Preset.lv2/manifest.ttl"
+  echo "the user's LV2 preset" >"$h/.lv2/Morvane_My Preset.lv2/My Preset.ttl"
+  echo "<urn:other-eq> a lv2:Plugin ." >"$h/.lv2/other-eq.lv2/manifest.ttl"
+  echo "another maker's plug-in" >"$h/.vst3/Other Synth.vst3/Contents/x86_64-linux/Other Synth.so"
+  echo "another maker's preset" >"$h/.vst3/presets/OTHER-MAKER/Other Synth/Pad.vstpreset"
+  mkdir -p "$h/.vst3/Morvane.vst3/Contents/x86_64-linux" "$h/.lv2/Morvane.lv2" "$h/.lv2/Morvane-presets.lv2"
+  echo "plug-in 0" >"$h/.vst3/Morvane.vst3/Contents/x86_64-linux/Morvane.so"
+  echo "plug-in 0" >"$h/.vst3/Morvane.vst3/Contents/x86_64-linux/only-in-0.txt"
+  echo "plug-in 0" >"$h/.lv2/Morvane.lv2/manifest.ttl"
+  echo "presets 0" >"$h/.lv2/Morvane-presets.lv2/manifest.ttl"
+  for f in "$pkgs"/A/presets/vst3/*.vstpreset; do
+    echo "factory, 0" >"$h/$presets_rel/$(basename "$f")"
+  done
+}
+users_files=$(printf '%s\n' "$presets_rel/My Kick.vstpreset" "$presets_rel/Live Set/Verse.vstpreset" \
+  ".lv2/Morvane_My Preset.lv2/manifest.ttl" ".lv2/Morvane_My Preset.lv2/My Preset.ttl" ".lv2/other-eq.lv2/manifest.ttl" \
+  ".vst3/Other Synth.vst3/Contents/x86_64-linux/Other Synth.so" ".vst3/presets/OTHER-MAKER/Other Synth/Pad.vstpreset")
 home="$work/home of a producer"
-mkdir -p "$home/$presets_rel/Live Set" "$home/.lv2/Morvane_My Preset.lv2" "$home/.lv2/other-eq.lv2" \
-  "$home/.vst3/Other Synth.vst3/Contents/x86_64-linux" "$home/.vst3/presets/OTHER-MAKER/Other Synth"
-echo "the user's kick" >"$home/$presets_rel/My Kick.vstpreset"
-echo "the user's verse" >"$home/$presets_rel/Live Set/Verse.vstpreset"
-echo "<urn:morvane#my> a pset:Preset ." >"$home/.lv2/Morvane_My Preset.lv2/manifest.ttl"
-echo "the user's LV2 preset" >"$home/.lv2/Morvane_My Preset.lv2/My Preset.ttl"
-echo "<urn:other-eq> a lv2:Plugin ." >"$home/.lv2/other-eq.lv2/manifest.ttl"
-echo "another maker's plug-in" >"$home/.vst3/Other Synth.vst3/Contents/x86_64-linux/Other Synth.so"
-echo "another maker's preset" >"$home/.vst3/presets/OTHER-MAKER/Other Synth/Pad.vstpreset"
-users_files=$(cd "$home" && find . -type f | LC_ALL=C sort)
-# What the first install.sh left: the three bundles and the factory presets, no list.
-mkdir -p "$home/.vst3/Morvane.vst3/Contents/x86_64-linux" "$home/.lv2/Morvane.lv2" "$home/.lv2/Morvane-presets.lv2"
-echo "plug-in 0" >"$home/.vst3/Morvane.vst3/Contents/x86_64-linux/Morvane.so"
-echo "plug-in 0" >"$home/.vst3/Morvane.vst3/Contents/x86_64-linux/only-in-0.txt"
-echo "plug-in 0" >"$home/.lv2/Morvane.lv2/manifest.ttl"
-echo "presets 0" >"$home/.lv2/Morvane-presets.lv2/manifest.ttl"
-for f in "$pkgs"/A/presets/vst3/*.vstpreset; do
-  echo "factory, 0" >"$home/$presets_rel/$(basename "$f")"
-done
+lived_in "$home"
 
 users_listing() {
   printf '%s\n' "$users_files" | while IFS= read -r f; do
-    [ -z "$f" ] || printf '%s %s\n' "$({ cksum <"$home/$f"; } 2>/dev/null | awk '{ print $1 "." $2 }')" "$f"
+    printf '%s %s\n' "$({ cksum <"$home/$f"; } 2>/dev/null | awk '{ print $1 "." $2 }')" "$f"
   done
 }
 users_before=$(users_listing)
@@ -199,19 +206,55 @@ for case in "over the installation|$home" "into an empty home|$fresh"; do
   check "${case%%|*}: every file and folder as it was" test "$(listing "$target")" = "$before"
 done
 
-echo "== uninstalled"
+echo "== uninstalled, with \"$changed\" saved over by the user since the upgrade"
+echo "the user's own, saved after the upgrade" >"$home/$presets_rel/$changed"
 HOME=$home "$pkgs/B/install.sh" --uninstall >"$logs/out" 2>"$logs/err" && status=0 || status=$?
 check "install.sh --uninstall exits 0 and says nothing on stderr" test "$status" -eq 0 -a ! -s "$logs/err"
 ours_left=$(cd "$home" && find .vst3/Morvane.vst3 .lv2/Morvane.lv2 .lv2/Morvane-presets.lv2 2>/dev/null || true)
 check "the three bundles are gone" test -z "$ours_left"
-check "no factory preset of the package is left" sh -c "for f in '$pkgs'/B/presets/vst3/*.vstpreset; do
-  n=\$(basename \"\$f\"); [ \"\$n\" = '$saved_over' ] || [ ! -e '$home/$presets_rel/'\"\$n\" ] || exit 1; done"
+# no_factory_left PACKAGE [EXCEPT...]: none of the package's factory presets is in the preset folder.
+no_factory_left() {
+  package=$1
+  shift
+  for f in "$package"/presets/vst3/*.vstpreset; do
+    n=$(basename "$f")
+    for except in "$@"; do [ "$n" = "$except" ] && continue 2; done
+    [ ! -e "$home/$presets_rel/$n" ] || return 1
+  done
+}
+check "no other factory preset of the package is left" no_factory_left "$pkgs/B" "$saved_over" "$changed"
 check "\"$saved_over\", the user's since the upgrade, is kept" grep -q "the user" "$home/$presets_rel/$saved_over"
+check "\"$changed\", saved over after installing, is kept and the output says so" sh -c \
+  "grep -q 'the user' '$home/$presets_rel/$changed' && grep -q 'Kept.*$changed' '$logs/out'"
 check "the user's presets, LV2 preset and other plug-ins are as they were" users_intact
 check "the preset folder, holding the user's presets, is still there" test -d "$home/$presets_rel/Live Set"
 HOME=$home "$pkgs/B/install.sh" --uninstall >"$logs/out" 2>"$logs/err" && status=0 || status=$?
 check "a second --uninstall finds nothing to remove and exits 0" sh -c \
   "[ $status -eq 0 ] && grep -q 'not installed' '$logs/out'"
+
+echo "== uninstalled straight from the first install.sh's layout"
+home="$work/home of a producer who leaves"
+lived_in "$home"
+HOME=$home "$pkgs/A/install.sh" --uninstall >"$logs/out" 2>"$logs/err" && status=0 || status=$?
+check "install.sh --uninstall exits 0 and says nothing on stderr" test "$status" -eq 0 -a ! -s "$logs/err"
+ours_left=$(cd "$home" && find .vst3/Morvane.vst3 .lv2/Morvane.lv2 .lv2/Morvane-presets.lv2 2>/dev/null || true)
+check "the three bundles are gone" test -z "$ours_left"
+check "no factory preset is left" no_factory_left "$pkgs/A"
+check "the user's presets, LV2 preset and other plug-ins are as they were" users_intact
+check "the preset folder, holding the user's presets, is still there" test -d "$home/$presets_rel/Live Set"
+
+echo "== uninstalled with a list of installed files edited to name what is not ours"
+home="$work/home with an edited list"
+lived_in "$home"
+HOME=$home "$pkgs/A/install.sh" >/dev/null
+echo "outside the home" >"$work/outside.txt"
+printf '%s\t%s\t%s\n' bundle - ".vst3/Other Synth.vst3" bundle - ".lv2/Morvane_My Preset.lv2" \
+  file "*" ".lv2/Morvane_My Preset.lv2/My Preset.ttl" file "*" "../outside.txt" file "*" "$presets_rel/My Kick.vstpreset" \
+  file "*" "$presets_rel/Live Set/Verse.vstpreset" dir - ".vst3/presets/OTHER-MAKER/Other Synth" >>"$home/$manifest_rel"
+HOME=$home "$pkgs/A/install.sh" --uninstall >"$logs/out" 2>"$logs/err" && status=0 || status=$?
+check "install.sh --uninstall exits 0 and says nothing on stderr" test "$status" -eq 0 -a ! -s "$logs/err"
+check "the user's presets, LV2 preset and other plug-ins are as they were" users_intact
+check "a file outside the home, named by the list, is as it was" test -f "$work/outside.txt"
 
 echo "== installed and uninstalled in an empty home"
 HOME=$fresh "$pkgs/A/install.sh" >/dev/null 2>&1 && HOME=$fresh "$pkgs/A/install.sh" --uninstall >/dev/null 2>&1 &&
