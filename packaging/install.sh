@@ -114,7 +114,7 @@ checksum() { # the CRC and length of a file, as one word
 }
 
 old_manifest=""
-[ -f "$home/$manifest_rel" ] && old_manifest=$(cat "$home/$manifest_rel")
+[ -f "$home/$manifest_rel" ] && old_manifest=$(cat "$home/$manifest_rel" 2>/dev/null)
 
 any_bundle_present() {
   printf '%s\n' "$bundles_rel" | while IFS= read -r rel; do
