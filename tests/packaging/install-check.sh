@@ -286,7 +286,17 @@ a bundle's folder read-only|refused|installed ro:.lv2/Morvane.lv2||unprivileged
 a bundle's folder read-only, --uninstall|refused|installed ro:.lv2/Morvane.lv2|--uninstall|unprivileged"
 scratch="$work/scratch"
 mkdir -p "$scratch"
+# A root that cannot become nobody, or a temporary folder nobody cannot reach, leaves those cases
+# unprovable here: they are reported as skipped rather than passed.
+unprivileged_works=yes
+if [ -n "$unprivileged" ] && ! $unprivileged test -x "$pkgs/A/install.sh" 2>/dev/null; then
+  unprivileged_works=""
+fi
 while IFS='|' read -r name home_value setup argument user; do
+  if [ "$user" = unprivileged ] && [ -z "$unprivileged_works" ]; then
+    echo "skip $name: as root, and nobody cannot run $pkgs/A/install.sh here"
+    continue
+  fi
   rm -rf "$work/refused"
   mkdir -p "$work/refused/keep"
   echo "the user's" >"$work/refused/keep/file"
