@@ -1,10 +1,18 @@
 # The packages, built into a temporary folder: lintian finds no error, the tarball installs into a
 # temporary HOME where hosts find the plug-ins and every preset loads with its values, and
-# --uninstall leaves nothing (tests/packaging/package-check.sh). Installing the .deb itself needs
-# root and apt: ./run validate does that (tests/packaging/deb-check.sh).
+# --uninstall leaves nothing (tests/packaging/package-check.sh, which also runs the installer's own
+# check below on the real tarball). Installing the .deb itself needs root and apt: ./run validate
+# does that (tests/packaging/deb-check.sh).
 add_test(NAME Package.TarballAndLintian
   COMMAND sh ${CMAKE_SOURCE_DIR}/tests/packaging/package-check.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
 set_tests_properties(Package.TarballAndLintian PROPERTIES
   SKIP_RETURN_CODE 77
   RESOURCE_LOCK x-display
   TIMEOUT 600)
+
+# install.sh in a lived-in home (the user's presets, a user LV2 preset, other makers' plug-ins):
+# install over the first installer's layout, reinstall, upgrade, uninstall, refusals and a failed
+# copy, with a small fixture package, so it needs nothing built.
+add_test(NAME Package.InstallerKeepsUserFiles
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/packaging/install-check.sh)
+set_tests_properties(Package.InstallerKeepsUserFiles PROPERTIES TIMEOUT 300)

@@ -26,21 +26,35 @@ fi
 
 work=$(mktemp -d)
 aside=$work/aside
-user_copies="$HOME/.vst3/Morvane.vst3 $HOME/.lv2/Morvane.lv2 $HOME/.lv2/Morvane-presets.lv2 $HOME/.vst3/presets/QUILLON-AUDIO/Morvane"
+# One a line: a home whose path has spaces keeps each copy whole. The preset folder holds the user's
+# own presets too, so the folder with them is only ever moved, never deleted.
+user_copies="$HOME/.vst3/Morvane.vst3
+$HOME/.lv2/Morvane.lv2
+$HOME/.lv2/Morvane-presets.lv2
+$HOME/.vst3/presets/QUILLON-AUDIO/Morvane"
 mkdir -p "$aside"
 n=0
-for copy in $user_copies; do
+while IFS= read -r copy; do
   n=$((n + 1))
-  [ -e "$copy" ] && mv "$copy" "$aside/$n"
-done
+  if [ -e "$copy" ]; then mv "$copy" "$aside/$n"; fi
+done <<EOF
+$user_copies
+EOF
 restore() {
   DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq morvane morvane-dbgsym >/dev/null 2>&1 || true
   n=0
-  for copy in $user_copies; do
+  while IFS= read -r copy; do
     n=$((n + 1))
-    [ -e "$aside/$n" ] && mkdir -p "$(dirname "$copy")" && mv "$aside/$n" "$copy"
-  done
-  rm -rf "$work"
+    if [ -e "$aside/$n" ] && [ ! -e "$copy" ]; then mkdir -p "$(dirname "$copy")" && mv "$aside/$n" "$copy"; fi
+  done <<EOF
+$user_copies
+EOF
+  # Whatever could not go back stays where it is, and the run says where.
+  if rmdir "$aside" 2>/dev/null; then
+    rm -rf "$work"
+  else
+    echo "deb-check.sh: copies from your home could not be put back; they are in $aside (numbered as in user_copies)" >&2
+  fi
 }
 trap restore EXIT
 

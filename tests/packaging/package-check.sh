@@ -2,7 +2,10 @@
 # The packages without installing anything system-wide (run by ctest): scripts/package.sh builds them
 # into a temporary folder; lintian finds no error in the Debian packages; the tarball's install.sh
 # installs into a temporary HOME, where lv2ls/lv2info find the LV2 and its presets and the VST3
-# presets load through the installed VST3 bundle with their values; --uninstall leaves nothing.
+# presets load through the installed VST3 bundle with their values; --uninstall leaves nothing; the
+# installer keeps a lived-in home's files through every step (tests/packaging/install-check.sh, here
+# with the real tarball). The .deb has no maintainer script and no file in a home folder, and the
+# Windows instructions remove the factory presets by name.
 #   package-check.sh SOURCE_DIR BUILD_DIR
 # Exits 77 (skipped) when dpkg-dev or lintian is missing.
 set -eu
@@ -33,6 +36,20 @@ echo "== lintian"
 lintian --no-tag-display-limit "$work"/out/*.deb >"$work/lintian.log" 2>&1 || true
 cat "$work/lintian.log"
 check "lintian reports no error" sh -c "! grep -q '^E:' '$work/lintian.log'"
+# A package's scripts run as root: one that touched a home would reach every user's presets.
+for deb in "$work"/out/*.deb; do
+  scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E '(preinst|postinst|prerm|postrm|config)$' || true)
+  check "$(basename "$deb"): no maintainer scripts" test -z "$scripts"
+  homes=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -E '^\./(home|root)(/|$)' || true)
+  check "$(basename "$deb"): no file in a home folder" test -z "$homes"
+done
+
+echo "== Windows instructions"
+# "Removing" names every factory preset, so the user deletes those and keeps their own.
+sed -n '/^Removing/,/^[^ ]/p' "$source_dir/packaging/windows/INSTALL.txt" >"$work/removing"
+while IFS="$(printf '\t')" read -r stem name rest; do
+  check "INSTALL.txt's Removing names \"$name.vstpreset\"" grep -qF "$name.vstpreset" "$work/removing"
+done <"$work/table"
 
 echo "== tarball into a temporary HOME"
 tar -xzf "$work"/out/Morvane-*-linux-x86_64.tar.gz -C "$work"
@@ -56,5 +73,8 @@ done <"$work/table"
 "$work"/Morvane-*-linux-x86_64/install.sh --uninstall >/dev/null
 left=$(find "$HOME" -iname '*morvane*' -o -iname 'QUILLON-AUDIO')
 check "install.sh --uninstall leaves nothing of Morvane in HOME" test -z "$left"
+
+echo "== the real tarball's install.sh in a lived-in home"
+sh "$source_dir/tests/packaging/install-check.sh" "$(echo "$work"/Morvane-*-linux-x86_64)" || failures=$((failures + 1))
 
 [ $failures -eq 0 ]
