@@ -80,11 +80,13 @@ if(WIN32)
 else()
   # The alert font asks fontconfig which installed families cover Japanese or Chinese; the update
   # check talks to libcurl itself, whose multi interface lets a cancellation wake a request that is
-  # waiting on the network.
+  # waiting on the network. libcurl is loaded when a check runs (its headers only are needed here),
+  # so the plug-ins load where it is missing or goes by another name.
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
   find_package(CURL REQUIRED)
-  target_link_libraries(Morvane PRIVATE PkgConfig::FONTCONFIG CURL::libcurl)
+  target_include_directories(Morvane PRIVATE ${CURL_INCLUDE_DIRS})
+  target_link_libraries(Morvane PRIVATE PkgConfig::FONTCONFIG ${CMAKE_DL_LIBS})
 endif()
 
 target_compile_definitions(Morvane

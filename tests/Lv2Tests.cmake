@@ -56,6 +56,12 @@ add_test(NAME HeadlessHosts.NoXDisplay
           ${CMAKE_BINARY_DIR}/Morvane_artefacts/$<CONFIG>/VST3/Morvane.vst3 ${MORVANE_LV2_BUNDLE_DIR} ${MORVANE_LV2_URI})
 set_tests_properties(HeadlessHosts.NoXDisplay PROPERTIES SKIP_RETURN_CODE ${MORVANE_LV2_SKIP})
 
+# Both formats load and render the same bytes on a system without libcurl (root: a mount namespace).
+add_test(NAME WithoutLibcurl.LoadsAndRendersTheSame
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/without-libcurl.sh $<TARGET_FILE:morvane-host>
+          ${CMAKE_BINARY_DIR}/Morvane_artefacts/$<CONFIG>/VST3/Morvane.vst3 ${MORVANE_LV2_BUNDLE_DIR} ${MORVANE_LV2_URI})
+set_tests_properties(WithoutLibcurl.LoadsAndRendersTheSame PROPERTIES SKIP_RETURN_CODE ${MORVANE_LV2_SKIP})
+
 # Debian's jalv, a GTK host: its generic controls drive the ports and learn the values with
 # patch:Get at start-up; its window around the plug-in's own keeps one size (window tests take turns
 # on the X display).
