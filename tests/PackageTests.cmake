@@ -16,3 +16,9 @@ set_tests_properties(Package.TarballAndLintian PROPERTIES
 add_test(NAME Package.InstallerKeepsUserFiles
   COMMAND sh ${CMAKE_SOURCE_DIR}/tests/packaging/install-check.sh)
 set_tests_properties(Package.InstallerKeepsUserFiles PROPERTIES TIMEOUT 300)
+
+# The glibc and libstdc++ the plug-ins need, no newer than the guide and the README state.
+add_test(NAME Package.StatedSystemMinimums
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/binary-minimums.sh
+          ${CMAKE_BINARY_DIR}/Morvane_artefacts/$<CONFIG>/VST3/Morvane.vst3/Contents/x86_64-linux/Morvane.so
+          ${CMAKE_BINARY_DIR}/Morvane_artefacts/$<CONFIG>/LV2/Morvane.lv2/libMorvane.so)
