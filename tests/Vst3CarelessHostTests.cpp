@@ -112,7 +112,9 @@ struct Vst3CarelessHost : ::testing::Test
         for (auto direction : { Vst::kInput, Vst::kOutput })
         {
             if (activateBuses)
+            {
                 ASSERT_EQ (instance.component->activateBus (Vst::kAudio, direction, 0, true), kResultOk);
+            }
         }
         if (maxBlock.has_value())
         {

@@ -2,21 +2,26 @@
 
 // The built bundle's binary driven through the raw VST3 interfaces, as a host drives it: opened,
 // entered, its factory asked for the component and the controller, which are connected to each
-// other. Shared by the tests that hand the plug-in exact calls and bytes and by the fuzz target.
-#include <juce_core/juce_core.h>
-
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wconversion", "-Wnon-virtual-dtor")
+// other. Shared by the tests that hand the plug-in exact calls and bytes and by the fuzz target,
+// which links no framework of its own.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+#pragma GCC diagnostic ignored "-Wconversion"
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 #include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstmessage.h>
-JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+#pragma GCC diagnostic pop
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace morvane::test
@@ -60,8 +65,8 @@ struct OpenedBundle
 
     explicit OpenedBundle (const char* bundlePath)
     {
-        const auto binary = juce::File (bundlePath).getChildFile ("Contents/x86_64-linux/Morvane.so");
-        handle = dlopen (binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+        const auto binary = std::string (bundlePath) + "/Contents/x86_64-linux/Morvane.so";
+        handle = dlopen (binary.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr)
             return;
         auto entry = reinterpret_cast<bool (*) (void*)> (dlsym (handle, "ModuleEntry"));
@@ -209,15 +214,15 @@ private:
     size_t position = 0;
 };
 
-inline Vst::ParamID parameterNamed (Vst::IEditController& controller, const juce::String& title)
+// The parameter with this (ASCII) title.
+inline Vst::ParamID parameterNamed (Vst::IEditController& controller, const std::string& title)
 {
     for (int32 i = 0; i < controller.getParameterCount(); ++i)
     {
         Vst::ParameterInfo info {};
         controller.getParameterInfo (i, info);
-        if (juce::String (
-                juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (info.title)))
-            == title)
+        if (std::equal (title.begin(), title.end(), info.title, info.title + title.size())
+            && info.title[title.size()] == 0)
             return info.id;
     }
     return Vst::kNoParamId;
