@@ -287,3 +287,35 @@ TEST_F (Vst3CarelessHost, DefaultActiveBusesAreHeardWithoutActivation)
     EXPECT_EQ (heard, process (activating, 512, 0, nullptr));
     EXPECT_TRUE (std::none_of (heard.begin(), heard.end(), [] (float s) { return s == untouched; }));
 }
+
+// Class indices outside the factory's list and missing arguments are refused; the framework's
+// factory would index its list with them.
+TEST_F (Vst3CarelessHost, FactoryQueriesOutsideItsClassesAreRefused)
+{
+    auto& factory = *bundle.factory.ptr;
+    Held<IPluginFactory3> factory3 { queried<IPluginFactory3> (&factory) };
+    ASSERT_NE (factory3.ptr, nullptr);
+    const auto count = factory.countClasses();
+    ASSERT_GT (count, 0);
+
+    for (const int32 index : { -1, count, std::numeric_limits<int32>::min(), std::numeric_limits<int32>::max() })
+    {
+        SCOPED_TRACE (index);
+        PClassInfo info {};
+        PClassInfo2 info2 {};
+        PClassInfoW infoW {};
+        EXPECT_EQ (factory.getClassInfo (index, &info), kInvalidArgument);
+        EXPECT_EQ (factory3->getClassInfo2 (index, &info2), kInvalidArgument);
+        EXPECT_EQ (factory3->getClassInfoUnicode (index, &infoW), kInvalidArgument);
+    }
+    EXPECT_EQ (factory.getClassInfo (0, nullptr), kInvalidArgument);
+    EXPECT_EQ (factory.getFactoryInfo (nullptr), kInvalidArgument);
+
+    PClassInfo first {};
+    ASSERT_EQ (factory.getClassInfo (0, &first), kResultOk);
+    void* made = &made;
+    EXPECT_EQ (factory.createInstance (nullptr, Vst::IComponent::iid, &made), kInvalidArgument);
+    EXPECT_EQ (made, nullptr);
+    EXPECT_EQ (factory.createInstance (first.cid, nullptr, &made), kInvalidArgument);
+    EXPECT_EQ (factory.createInstance (first.cid, Vst::IComponent::iid, nullptr), kInvalidArgument);
+}

@@ -90,7 +90,10 @@ public:
         return kNoInterface;
     }
 
-    tresult PLUGIN_API getFactoryInfo (PFactoryInfo* info) override { return inner->getFactoryInfo (info); }
+    tresult PLUGIN_API getFactoryInfo (PFactoryInfo* info) override
+    {
+        return info != nullptr ? inner->getFactoryInfo (info) : kInvalidArgument;
+    }
     int32 PLUGIN_API countClasses() override { return frameworkClasses() + 1; }
 
     tresult PLUGIN_API getClassInfo (int32 index, PClassInfo* info) override
@@ -190,9 +193,12 @@ private:
     template <typename Info, typename Forward, typename Convert>
     tresult classInfo (int32 index, Info* info, Forward forwardToFramework, Convert convert)
     {
+        // The framework's factory indexes its class list with the host's number unchecked.
+        if (index < 0 || info == nullptr)
+            return kInvalidArgument;
         if (index < frameworkClasses())
             return forwardToFramework (index, info);
-        if (index > frameworkClasses() || info == nullptr)
+        if (index > frameworkClasses())
             return kInvalidArgument;
         PClassInfo2 full;
         fillCompatibilityInfo (full);

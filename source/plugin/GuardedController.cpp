@@ -74,14 +74,13 @@ public:
     // may pass one on.
     tresult PLUGIN_API restartComponent (int32 flags) override
     {
-        if (inStateCall || std::this_thread::get_id() != hostThread.load())
+        if (std::this_thread::get_id() != hostThread.load() || inStateCall)
             return kResultFalse;
         return forward (&IComponentHandler::restartComponent, flags);
     }
 
-    // Set and read on the host's thread only (restarts from other threads are refused before this
-    // is read).
-    bool inStateCall = false;
+    // While the host is inside setComponentState.
+    std::atomic<bool> inStateCall { false };
 
 private:
     ~RestartGate() override { attach (nullptr); }
