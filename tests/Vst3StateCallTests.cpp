@@ -2,6 +2,7 @@
 // of a host that, like Ardour 7.3, holds a lock across them and takes the same lock in
 // restartComponent; damaged states, which the framework would read past their end; and one object
 // behind every interface.
+#include "SavedState.h"
 #include "TestSupport.h"
 #include "Vst3RawHost.h"
 
@@ -316,4 +317,41 @@ TEST_F (Vst3State, EveryInterfaceLeadsBackToOneObject)
             EXPECT_EQ (component.ptr, instance.component.ptr);
         }
     }
+}
+
+// Every blob of the saved-state corpus (states of every version, and damaged ones) handed to the
+// bundle's component and controller, as a host hands a state to both, gives the values the
+// processor takes from it directly, and is refused exactly when the processor would ignore it.
+TEST_F (Vst3State, TheStateCorpusLoadsAsTheProcessorLoadsIt)
+{
+    const juce::ScopedJuceInitialiser_GUI framework;
+    int files = 0;
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (juce::File (MORVANE_STATE_CORPUS), false, "*", juce::File::findFiles))
+    {
+        SCOPED_TRACE (entry.getFile().getFileName());
+        juce::MemoryBlock blob;
+        entry.getFile().loadFileAsData (blob);
+        const auto* bytes = static_cast<const std::uint8_t*> (blob.getData());
+
+        MorvaneAudioProcessor direct;
+        direct.setStateInformation (blob.getData(), (int) blob.getSize());
+        RawInstance fresh { bundle };
+        ASSERT_TRUE (fresh.isComplete());
+        ByteStream stream { std::vector<std::uint8_t> (bytes, bytes + blob.getSize()) };
+        const bool readable = SavedState::read (blob.getData(), (int) blob.getSize()).has_value();
+        EXPECT_EQ (fresh.component->setState (&stream), readable ? kResultOk : kResultFalse);
+        EXPECT_EQ (fresh.controller->setComponentState (&stream), readable ? kResultOk : kResultFalse);
+
+        const auto& parameters = direct.getParameters();
+        for (int i = 0; i < parameters.size(); ++i)
+        {
+            Vst::ParameterInfo info {};
+            ASSERT_EQ (fresh.controller->getParameterInfo (i, info), kResultOk);
+            EXPECT_EQ ((float) fresh.controller->getParamNormalized (info.id), parameters[i]->getValue())
+                << parameters[i]->getName (32);
+        }
+        ++files;
+    }
+    EXPECT_GT (files, 20);
 }
