@@ -319,3 +319,24 @@ TEST_F (Vst3CarelessHost, FactoryQueriesOutsideItsClassesAreRefused)
     EXPECT_EQ (factory.createInstance (first.cid, nullptr, &made), kInvalidArgument);
     EXPECT_EQ (factory.createInstance (first.cid, Vst::IComponent::iid, nullptr), kInvalidArgument);
 }
+
+// The framework makes its buffers for the channels of the arrangement it was set up with; a host
+// that arranges more channels afterwards and processes before activating (which would make them
+// again) had the framework copy the block into channels it never made.
+TEST_F (Vst3CarelessHost, ChannelsArrangedAfterSetUpAreProcessed)
+{
+    RawInstance instance { bundle };
+    ASSERT_TRUE (instance.isComplete());
+    Vst::SpeakerArrangement mono = Vst::SpeakerArr::kMono, stereo = Vst::SpeakerArr::kStereo;
+    ASSERT_EQ (instance.processor->setBusArrangements (&mono, 1, &mono, 1), kResultOk);
+    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, 512, sampleRate };
+    ASSERT_EQ (instance.processor->setupProcessing (setup), kResultOk);
+    ASSERT_EQ (instance.processor->setBusArrangements (&stereo, 1, &stereo, 1), kResultOk);
+
+    for (const int32 length : { 300, 600 })
+    {
+        SCOPED_TRACE (length);
+        const auto heard = process (instance, length, 0, nullptr);
+        EXPECT_TRUE (std::all_of (heard.begin(), heard.end(), [] (float s) { return std::isfinite (s); }));
+    }
+}

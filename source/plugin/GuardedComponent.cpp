@@ -194,7 +194,13 @@ public:
     {
         return framework->activateBus (type, dir, index, state);
     }
-    tresult PLUGIN_API setActive (TBool state) override { return framework->setActive (state); }
+    tresult PLUGIN_API setActive (TBool state) override
+    {
+        const auto result = framework->setActive (state);
+        if (result == kResultOk)
+            active = state != 0;
+        return result;
+    }
 
     // A damaged state answers so and changes nothing; the framework only ever reads a copy of bytes
     // that passed the check. An empty stream, which some hosts hand a fresh instance, leaves the
@@ -234,7 +240,13 @@ public:
         // The framework answers more buses than it has with a success code.
         if (numIns > framework->getBusCount (kAudio, kInput) || numOuts > framework->getBusCount (kAudio, kOutput))
             return kResultFalse;
-        return processor->setBusArrangements (inputs, numIns, outputs, numOuts);
+        const auto result = processor->setBusArrangements (inputs, numIns, outputs, numOuts);
+        // The framework takes the new channel counts (or the nearest it supports, even when it
+        // answers kResultFalse) but makes its buffers for them only when set up or activated again;
+        // a block before that would be copied into buffers with too few channels.
+        if (! active)
+            processor->setupProcessing (preparedSetup);
+        return result;
     }
     tresult PLUGIN_API getBusArrangement (BusDirection dir, int32 index, SpeakerArrangement& arr) override
     {
@@ -255,6 +267,7 @@ public:
         const auto result = processor->setupProcessing (setup);
         if (result == kResultOk)
         {
+            preparedSetup = setup;
             preparedBlock = setup.maxSamplesPerBlock;
             doublePrecision = setup.symbolicSampleSize == kSample64;
         }
@@ -413,6 +426,10 @@ private:
     IProcessContextRequirements* requirements;
 
     std::atomic<bool> initialized { false };
+    // On the host's thread: what the framework was last set up with (its own defaults before the
+    // host sets it up), and whether it is active.
+    ProcessSetup preparedSetup { kRealtime, kSample32, frameworkDefaultBlock, 44100.0 };
+    bool active = false;
     int32 inputBuses = 0, outputBuses = 0;
     std::atomic<int32> preparedBlock { frameworkDefaultBlock };
     std::atomic<bool> doublePrecision { false };
