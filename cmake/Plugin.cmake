@@ -160,11 +160,14 @@ target_link_libraries(morvane_shared INTERFACE Morvane)
 
 
 # Our entry point wraps the framework's factory to add the compatibility class and to put the
-# framework's controller behind ours; the framework's own GetPluginFactory is renamed while its VST3
-# client compiles.
+# framework's component and controller behind ours; the framework's own GetPluginFactory is renamed
+# while its VST3 client compiles.
 set(MORVANE_VST3_ENTRY_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/source/plugin/CompatibilityFactory.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/source/plugin/DeferredRestartController.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/source/plugin/GuardedComponent.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/source/plugin/GuardedController.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/source/plugin/Vst3StateCheck.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/source/plugin/Vst3Streams.cpp)
 target_sources(Morvane_VST3 PRIVATE ${MORVANE_VST3_ENTRY_SOURCES})
 morvane_set_source_warnings(${MORVANE_VST3_ENTRY_SOURCES})
 target_compile_definitions(Morvane_VST3 PRIVATE GetPluginFactory=juceGetPluginFactory)

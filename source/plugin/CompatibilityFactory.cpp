@@ -1,20 +1,26 @@
 // The bundle's VST3 entry point. The framework's factory lists the processor and the controller;
 // hosts also look for a compatibility class that says which older plug-ins this one replaces.
 // This factory forwards everything to the framework's (whose entry point the build renames),
-// appends that third class and hands out the framework's controller behind one that keeps restart
-// requests out of the host's state calls.
+// appends that third class and hands out the framework's component and controller behind ours, which
+// check what the host hands over before the framework reads it.
 #include <juce_core/juce_core.h>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wconversion", "-Wnon-virtual-dtor")
 #undef GetPluginFactory
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
-#include "DeferredRestartController.h"
+#include "GuardedComponent.h"
+#include "GuardedController.h"
 #include "PluginCompatibility.h"
 #include "Vst3Objects.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 extern "C" Steinberg::IPluginFactory* PLUGIN_API juceGetPluginFactory();
@@ -84,7 +90,10 @@ public:
         return kNoInterface;
     }
 
-    tresult PLUGIN_API getFactoryInfo (PFactoryInfo* info) override { return inner->getFactoryInfo (info); }
+    tresult PLUGIN_API getFactoryInfo (PFactoryInfo* info) override
+    {
+        return info != nullptr ? inner->getFactoryInfo (info) : kInvalidArgument;
+    }
     int32 PLUGIN_API countClasses() override { return frameworkClasses() + 1; }
 
     tresult PLUGIN_API getClassInfo (int32 index, PClassInfo* info) override
@@ -111,8 +120,16 @@ public:
 
     tresult PLUGIN_API createInstance (FIDString classId, FIDString interfaceId, void** result) override
     {
-        if (isControllerClass (classId))
-            return createController (classId, interfaceId, result);
+        if (result == nullptr)
+            return kInvalidArgument;
+        *result = nullptr;
+        if (classId == nullptr || interfaceId == nullptr)
+            return kInvalidArgument;
+        const auto category = frameworkCategory (classId);
+        if (category == kVstComponentControllerClass)
+            return createGuarded<Vst::IEditController> (classId, interfaceId, result, morvane::vst3::guardedController);
+        if (category == kVstAudioEffectClass)
+            return createGuarded<Vst::IComponent> (classId, interfaceId, result, morvane::vst3::guardedComponent);
         if (! FUnknownPrivate::iidEqual (classId, compatibilityClassId))
             return inner->createInstance (classId, interfaceId, result);
 
@@ -139,32 +156,35 @@ private:
 
     int32 frameworkClasses() { return inner->countClasses(); }
 
-    bool isControllerClass (FIDString classId)
+    // The category of one of the framework's classes; empty for any other ID.
+    std::string frameworkCategory (FIDString classId)
     {
+        if (classId == nullptr)
+            return {};
         for (int32 i = 0; i < frameworkClasses(); ++i)
         {
             PClassInfo info;
             if (inner->getClassInfo (i, &info) == kResultOk && FUnknownPrivate::iidEqual (classId, info.cid))
-                return std::strcmp (info.category, kVstComponentControllerClass) == 0;
+                return std::string (info.category, std::find (info.category, std::end (info.category), '\0'));
         }
-        return false;
+        return {};
     }
 
-    // Hosts get the framework's edit controller behind one that keeps restart requests out of their
-    // state calls (see DeferredRestartController.h).
-    tresult createController (FIDString classId, FIDString interfaceId, void** result)
+    // Hosts get the framework's component and controller only behind ours (GuardedComponent.h,
+    // GuardedController.h).
+    template <typename Interface>
+    tresult createGuarded (FIDString classId, FIDString interfaceId, void** result, Interface* (*guard) (Interface*) )
     {
-        Vst::IEditController* framework = nullptr;
-        const auto created =
-            inner->createInstance (classId, Vst::IEditController::iid, reinterpret_cast<void**> (&framework));
+        Interface* framework = nullptr;
+        const auto created = inner->createInstance (classId, Interface::iid, reinterpret_cast<void**> (&framework));
         if (created != kResultOk || framework == nullptr)
         {
             *result = nullptr;
             return created != kResultOk ? created : kNoInterface;
         }
-        auto* controller = morvane::vst3::withRestartsAfterStateCalls (framework);
-        const auto found = controller->queryInterface (interfaceId, result);
-        controller->release();
+        auto* guarded = guard (framework);
+        const auto found = guarded->queryInterface (interfaceId, result);
+        guarded->release();
         return found;
     }
 
@@ -173,9 +193,12 @@ private:
     template <typename Info, typename Forward, typename Convert>
     tresult classInfo (int32 index, Info* info, Forward forwardToFramework, Convert convert)
     {
+        // The framework's factory indexes its class list with the host's number unchecked.
+        if (index < 0 || info == nullptr)
+            return kInvalidArgument;
         if (index < frameworkClasses())
             return forwardToFramework (index, info);
-        if (index > frameworkClasses() || info == nullptr)
+        if (index > frameworkClasses())
             return kInvalidArgument;
         PClassInfo2 full;
         fillCompatibilityInfo (full);

@@ -16,6 +16,7 @@
 //   largest block, which it reads from the host's options. File renderers such as lv2file give that
 //   option without the announcement, so the announcement is added before the framework looks for it.
 //   A largest block it could not allocate fails instantiation instead.
+#include "BlockLimits.h"
 #include "Lv2Atoms.h"
 #include "PluginProcessor.h"
 
@@ -56,9 +57,8 @@ using Lv2Atoms::readAt;
 constexpr auto instanceAccessUri = "http://lv2plug.in/ns/ext/instance-access";
 const LV2_Feature boundedBlockLength { LV2_BUF_SIZE__boundedBlockLength, nullptr };
 
-// The framework allocates its audio buffer for the largest block at instantiation; this bounds it
-// to what any host asks for (a second of audio at 384 kHz and more).
-constexpr int64_t largestBlockLength = 1 << 20;
+// The framework allocates its audio buffer for the largest block at instantiation.
+using BlockLimits::largestBlockLength;
 // The input a host's block may hold: far more than a block's worth of MIDI and parameter messages.
 constexpr size_t inputCopyBytes = 64 * 1024;
 // The framework's MIDI buffer holds 8 KiB, about 900 three-byte messages; beyond that it allocates.

@@ -1,7 +1,8 @@
 #pragma once
 
 // The two pieces every object our VST3 entry hands to a host needs: a thread-safe reference count
-// and an answer to queryInterface for one interface.
+// (one for all the interfaces an object implements, so that each leads back to the same object) and
+// an answer to queryInterface for one interface.
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wconversion", "-Wnon-virtual-dtor")
 #include <pluginterfaces/base/funknown.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
@@ -10,8 +11,8 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 namespace morvane::vst3
 {
-template <typename Base>
-class RefCounted : public Base
+template <typename... Interfaces>
+class RefCounted : public Interfaces...
 {
 public:
     Steinberg::uint32 PLUGIN_API addRef() override { return (Steinberg::uint32) ++refCount; }

@@ -50,6 +50,18 @@ run_phase () {
   timeout "$phase_deadline" ardour7-lua "$here/$1" "$2" "$work" >"$log" 2>&1
 }
 
+# Damages Morvane's state in the saved session the way a bad disk or a careless edit might: Ardour
+# keeps it as a VST3 preset in base64, the component's state at byte 48, and the framework's chunk
+# size at 0xAC inside that becomes 0x80000000 (the framework, unchecked, read far past the state).
+damage_vst3_state () {
+  session_file=$1
+  chunk=$(sed -n 's|.*<chunk>\([^<]*\)</chunk>.*|\1|p' "$session_file" | head -n 1)
+  printf '%s' "$chunk" | base64 -d >"$work/state.bin"
+  printf '\200\000\000\000' | dd of="$work/state.bin" bs=1 seek=$((48 + 0xAC)) conv=notrunc 2>/dev/null
+  damaged=$(base64 -w 0 "$work/state.bin")
+  sed -i "s|<chunk>$chunk</chunk>|<chunk>$damaged</chunk>|" "$session_file"
+}
+
 # run_session SCRIPT PHASE...: each phase in a process of its own, from a fresh session.
 run_session () {
   script=$1
@@ -61,6 +73,7 @@ run_session () {
     attempt=1
     while :; do
       [ "$phase" = create ] && rm -rf "$work/session"
+      [ "$phase" = damaged ] && damage_vst3_state "$work/session/morvane.ardour"
       status=0
       run_phase "$script" "$phase" || status=$?
       [ $status -le 128 ] || [ $attempt -ge $max_attempts ] && break
@@ -85,7 +98,7 @@ if [ -n "$bundle" ]; then
   # bundle copied and scanned within the same second would be taken for one never scanned.
   touch -d '1 minute ago' "$installed/Contents/x86_64-linux/Morvane.so"
   LD_LIBRARY_PATH=$ardour_lib "$ardour_lib/ardour-vst3-scanner" --force --quiet "$installed"
-  run_session session.lua create on off level reload preset
+  run_session session.lua create on off level reload preset damaged
 fi
 if [ -n "$lv2_bundle" ]; then
   mkdir -p "$HOME/.lv2"

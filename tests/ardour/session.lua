@@ -9,6 +9,9 @@
 --   preset  saves a user preset (Ardour writes a .vstpreset), moves all five parameters, loads the
 --           preset: the load must return at once, Ardour's controls must come back to the preset's
 --           values and the render must sound like the preset again
+--   damaged reopens the saved session after the runner damaged Morvane's state in it (the size of
+--           the framework's chunk in the state made 0x80000000): the session must open, with Morvane
+--           on its track and every value within its range
 -- Each phase prints one line per check and a closing verdict, on which the runner passes it. A phase
 -- leaves through os.exit once the engine has stopped: the tool's own teardown of a session that has
 -- exported frees the export's channels twice now and then, and an exit with the engine still running
@@ -147,6 +150,17 @@ function phases.preset ()
 	local saved, reloaded = rendered ("level"), render ("preset")
 	check (math.abs (dB (reloaded.sub) - dB (saved.sub)) < 0.5, string.format (
 	       "the preset sounds as saved: sub %.1f dB, saved %.1f dB", dB (reloaded.sub), dB (saved.sub)))
+end
+
+function phases.damaged ()
+	local morvane, plugin = morvaneOn (Session:route_by_name (trackName))
+	local values, inRange = {}, true
+	for _, expected in ipairs (expectedParameters) do
+		local value = ARDOUR.LuaAPI.get_processor_param (morvane, parameterIndex (plugin, expected.name))
+		inRange = inRange and value == value and value >= 0 and value <= 1
+		values[#values + 1] = string.format ("%s %.2f", expected.name, value)
+	end
+	check (inRange, "the session opens with Morvane's state damaged: " .. table.concat (values, ", "))
 end
 
 runPhase (phases)

@@ -111,37 +111,20 @@ juce::MemoryBlock vstPresetFile (juce::AudioPluginInstance& plugin)
     return preset;
 }
 
-namespace
-{
-// Notes the plug-in's request to re-read its parameters, as the framework's hosting passes it on.
-struct ParameterRereadWatch : juce::AudioProcessorListener
-{
-    std::atomic<bool> reread { false };
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        if (details.parameterInfoChanged)
-            reread = true;
-    }
-};
-} // namespace
-
 bool loadVstPresetFile (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& file)
 {
-    ParameterRereadWatch watch;
-    plugin.addListener (&watch);
     bool loaded = false;
     withPresetFileAccess (plugin, [&] (const juce::ExtensionsVisitor::VST3Client& client)
                           { loaded = client.setPreset (file); });
-    // The plug-in asks its host to re-read the parameters once the state call has returned, from the
-    // message loop; the host's view follows when that request arrives. The deadline only ends a wait
-    // for a request that never comes.
-    constexpr juce::uint32 rereadDeadlineMs = 10000;
-    for (const auto start = juce::Time::getMillisecondCounter();
-         loaded && ! watch.reread && juce::Time::getMillisecondCounter() - start < rereadDeadlineMs;)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    plugin.removeListener (&watch);
+    // The plug-in answers the state calls with success and asks its host for nothing more: a host
+    // re-reads the values itself. The framework's hosting re-reads them only when it restores a
+    // whole state, so the state the preset left is restored once more.
+    if (loaded)
+    {
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+        plugin.setStateInformation (state.getData(), (int) state.getSize());
+    }
     return loaded;
 }
 } // namespace morvane::tools

@@ -38,6 +38,6 @@ void restoreComponentState (juce::AudioPluginInstance& plugin, const juce::Memor
 juce::MemoryBlock vstPresetFile (juce::AudioPluginInstance& plugin);
 
 // Loads a .vstpreset file through the SDK's reader, which refuses a file made for another class, and
-// returns once the host's view of the parameters has followed.
+// has the host's view of the parameters follow, as a host that re-reads them after the state calls.
 bool loadVstPresetFile (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& file);
 } // namespace morvane::tools
