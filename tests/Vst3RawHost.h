@@ -16,7 +16,17 @@
 #include <pluginterfaces/vst/ivstmessage.h>
 #pragma GCC diagnostic pop
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -60,19 +70,29 @@ Other* queried (FUnknown* object)
 // The bundle's binary, opened and entered as a host does, and left again at the end.
 struct OpenedBundle
 {
-    void* handle = nullptr;
     Held<IPluginFactory> factory;
 
     explicit OpenedBundle (const char* bundlePath)
     {
-        const auto binary = std::string (bundlePath) + "/Contents/x86_64-linux/Morvane.so";
-        handle = dlopen (binary.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr)
+#ifdef _WIN32
+        module = LoadLibraryA ((std::string (bundlePath) + "/Contents/x86_64-win/Morvane.vst3").c_str());
+        if (module == nullptr)
             return;
-        auto entry = reinterpret_cast<bool (*) (void*)> (dlsym (handle, "ModuleEntry"));
-        auto getFactory = reinterpret_cast<IPluginFactory* (*) ()> (dlsym (handle, "GetPluginFactory"));
-        if (entry != nullptr && getFactory != nullptr && entry (handle))
+        auto entry = reinterpret_cast<bool (*)()> (reinterpret_cast<void*> (GetProcAddress (module, "InitDll")));
+        auto getFactory = reinterpret_cast<IPluginFactory* (*) ()> (
+            reinterpret_cast<void*> (GetProcAddress (module, "GetPluginFactory")));
+        if (entry != nullptr && getFactory != nullptr && entry())
             factory.ptr = getFactory();
+#else
+        const auto binary = std::string (bundlePath) + "/Contents/x86_64-linux/Morvane.so";
+        module = dlopen (binary.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (module == nullptr)
+            return;
+        auto entry = reinterpret_cast<bool (*) (void*)> (dlsym (module, "ModuleEntry"));
+        auto getFactory = reinterpret_cast<IPluginFactory* (*) ()> (dlsym (module, "GetPluginFactory"));
+        if (entry != nullptr && getFactory != nullptr && entry (module))
+            factory.ptr = getFactory();
+#endif
     }
     OpenedBundle (const OpenedBundle&) = delete;
     OpenedBundle& operator= (const OpenedBundle&) = delete;
@@ -83,10 +103,19 @@ struct OpenedBundle
         {
             factory.ptr->release();
             factory.ptr = nullptr;
-            reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit"))();
+#ifdef _WIN32
+            reinterpret_cast<bool (*)()> (reinterpret_cast<void*> (GetProcAddress (module, "ExitDll")))();
+#else
+            reinterpret_cast<bool (*)()> (dlsym (module, "ModuleExit"))();
+#endif
         }
-        if (handle != nullptr)
-            dlclose (handle);
+#ifdef _WIN32
+        if (module != nullptr)
+            FreeLibrary (module);
+#else
+        if (module != nullptr)
+            dlclose (module);
+#endif
     }
 
     template <typename Interface>
@@ -102,6 +131,13 @@ struct OpenedBundle
         }
         return nullptr;
     }
+
+private:
+#ifdef _WIN32
+    HMODULE module = nullptr;
+#else
+    void* module = nullptr;
+#endif
 };
 
 // A component and a controller made, initialised and connected as hosts do; taken apart in the

@@ -42,3 +42,22 @@ foreach(part info state render presets package validate window about)
     ENVIRONMENT "LINUX_BUILD=${MORVANE_LINUX_BUILD};WINDOWS_BUILD=${CMAKE_BINARY_DIR};MAX_RENDER_ULPS=${MORVANE_MAX_RENDER_ULPS}"
     RESOURCE_LOCK x-display)
 endforeach()
+
+# The VST3 entry's replayed fuzzing corpora through the Windows bundle, as on Linux: states handed
+# to its component and controller, and a careless host's call sequences.
+morvane_runtime_path(vst3_bundle ${CMAKE_BINARY_DIR}/Morvane_artefacts/Release/VST3/Morvane.vst3)
+foreach(target vst3_fuzz_replay:Vst3FuzzTarget:vst3-corpus:Vst3FuzzCorpus
+               vst3_host_fuzz_replay:Vst3HostFuzzTarget:vst3-host-corpus:Vst3HostFuzzCorpus)
+  string(REPLACE ":" ";" target ${target})
+  list(GET target 0 program)
+  list(GET target 1 source)
+  list(GET target 2 corpus)
+  list(GET target 3 test)
+  add_executable(${program} fuzz/${source}.cpp fuzz/ReplayMain.cpp)
+  target_link_libraries(${program} PRIVATE morvane_shared)
+  target_compile_definitions(${program} PRIVATE MORVANE_VST3_BUNDLE="${vst3_bundle}")
+  add_dependencies(${program} Morvane_VST3)
+  morvane_set_warnings(${program})
+  morvane_runtime_path(corpus_path ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${corpus})
+  add_test(NAME ${test} COMMAND ${program} ${corpus_path})
+endforeach()
