@@ -303,9 +303,8 @@ struct Session
             if (instance.controller->getParamValueByString (id, text, value) == kResultOk)
                 require (std::isfinite (value));
         }
-        // A value the host itself set to not-a-number is what the parameter holds for now; the
-        // output is what must stay finite.
-        instance.controller->getParamNormalized (id);
+        // A value a host sets to not-a-number never sticks: what it reads back is finite.
+        require (std::isfinite (instance.controller->getParamNormalized (id)));
     }
 
     void stateRoundTrip()
