@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the Windows build's suite under Wine with ctest: its own tests and the proof against the
 # Linux build. Wine gets an X display (a private Xvfb if needed) and a prefix of the build's own.
+# When the whole suite passes (no ctest arguments), it leaves a stamp that scripts/package.sh takes
+# as the proof that the Windows build is complete and good to pack.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,12 +13,24 @@ export http_proxy=$offline_proxy https_proxy=$offline_proxy
 export no_proxy=127.0.0.1,localhost
 
 export WINEPREFIX=$PWD/build-win/wine
+stamp=$PWD/build-win/windows-suite-passed
+rm -f "$stamp"
+# A persistent server that a stopped run left behind would never end by itself.
+wineserver -k 2>/dev/null || true
+wineserver -w
 # Wine makes its prefix on first use, which several programs at once would race for.
 [ -e "$WINEPREFIX/system.reg" ] || scripts/wine-run.sh wineboot --init >/dev/null 2>&1
 wineserver -w
 
 # Wine's server ends a moment after its last program, and a program that starts in that moment dies
-# at once with "Connection reset by peer" before running any of its code; a test that fails is run
-# once more so that this race of Wine's own cannot fail the suite.
+# at once with "Connection reset by peer" before running any of its code. So one server stays up for
+# the whole run (-p: persistent) and every test program joins it. It returns once it listens, and
+# gets no stream of ours: a daemon holding ctest's pipes would keep ctest waiting for their end.
+wineserver -p </dev/null >/dev/null 2>&1
+trap 'wineserver -k 2>/dev/null || true; wineserver -w' EXIT
+
 cd build-win
-exec ../scripts/with-display.sh ctest --output-on-failure --repeat until-pass:2 -j "$(nproc 2>/dev/null || echo 2)" "$@"
+../scripts/with-display.sh ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" "$@"
+if [ $# -eq 0 ]; then
+  touch "$stamp"
+fi
