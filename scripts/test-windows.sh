@@ -5,6 +5,8 @@
 # as the proof that the Windows build is complete and good to pack.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Wine's desktop, started below before ctest, needs the X display the tests use.
+[ -n "${DISPLAY:-}" ] || exec scripts/with-display.sh "$PWD/scripts/test-windows.sh" "$@"
 
 # As on Linux, nothing the tests start may reach beyond this machine: Wine's WinHTTP falls back on
 # these when Windows names no proxy.
@@ -28,9 +30,17 @@ wineserver -w
 # gets no stream of ours: a daemon holding ctest's pipes would keep ctest waiting for their end.
 wineserver -p </dev/null >/dev/null 2>&1
 trap 'wineserver -k 2>/dev/null || true; wineserver -w' EXIT
+# Wine starts its services and the desktop's explorer when a program first needs them; they then live
+# as long as the server and keep the standard streams of the program that started them. A test that
+# started them would leave them holding the pipe ctest reads its output from, and ctest (and the
+# listing of a test program's tests) would wait for that pipe's end until the time-out. So they are
+# started here, holding /dev/null: wineboot starts the services, and the first window-system call
+# (rundll32 calling GetDesktopWindow) the desktop.
+scripts/wine-run.sh wineboot </dev/null >/dev/null 2>&1
+scripts/wine-run.sh rundll32 user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1
 
 cd build-win
-../scripts/with-display.sh ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" "$@"
+ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" "$@"
 if [ $# -eq 0 ]; then
   touch "$stamp"
 fi
