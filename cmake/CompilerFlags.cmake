@@ -9,6 +9,42 @@ add_compile_options(-fno-semantic-interposition)
 
 set(MORVANE_WARNINGS -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion)
 
+# Paths of the checkout stay out of the binaries (debug info, any __FILE__), so that two clones at
+# different places build the same bytes.
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.)
+
+# The Linux builds are built the way Debian builds its packages: its hardening (fortified C library
+# calls, stack protector, relocations read-only and bound at load) and line tables, so that a crash
+# report from the packaged plug-ins has source lines. Only those flags are taken from
+# dpkg-buildflags, not its -O2 or -g: the optimisation level stays the one every render was proven
+# with. Hardening adds checks around calls and stack frames, never touches the arithmetic, and debug
+# info never changes the generated code. Sanitizer and fuzzing builds keep their own flags
+# (fortified calls hide faults from AddressSanitizer).
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT MORVANE_SANITIZE
+   AND NOT MORVANE_FUZZ)
+  add_compile_options(-g1)
+  find_program(MORVANE_DPKG_BUILDFLAGS dpkg-buildflags)
+  if(MORVANE_DPKG_BUILDFLAGS)
+    set(ENV{DEB_BUILD_MAINT_OPTIONS} "hardening=+all")
+    foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
+      execute_process(COMMAND ${MORVANE_DPKG_BUILDFLAGS} --get ${kind}
+        OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+      separate_arguments(flags UNIX_COMMAND "${flags}")
+      # -Wdate-time: the framework's Time::getCompilationDate reads __DATE__ by design; the build
+      # pins that date to the release's (SOURCE_DATE_EPOCH, scripts/build.sh), and prints no warning.
+      list(FILTER flags EXCLUDE REGEX "^-(O|g|ffile-prefix-map|fdebug-prefix-map|Wdate-time)")
+      if(kind STREQUAL "LDFLAGS")
+        add_link_options(${flags})
+      else()
+        add_compile_options(${flags})
+      endif()
+    endforeach()
+    unset(ENV{DEB_BUILD_MAINT_OPTIONS})
+  else()
+    message(WARNING "dpkg-buildflags not found (dpkg-dev): the build is not hardened")
+  endif()
+endif()
+
 # Targets made only of our own code.
 function(morvane_set_warnings target)
   target_compile_options(${target} PRIVATE ${MORVANE_WARNINGS})

@@ -11,6 +11,9 @@ deps=$PWD/$build_dir/deps
 prefix=$deps/prefix
 toolchain=$PWD/cmake/MinGW.cmake
 jobs=$(nproc 2>/dev/null || echo 2)
+# The framework compiles the build's date into the plug-ins (__DATE__, __TIME__): the compiler takes
+# it from here instead, the release's date from the changelog, so that a rebuild gives the same bytes.
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l packaging/debian/changelog -STimestamp)}
 
 # Unpacks the newest version of a Debian source package that the mirrors still serve.
 fetch_source() {

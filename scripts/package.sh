@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
 # ./run package: the Debian package (with its debug symbols beside it), the tarball with install.sh,
-# the Windows zip when build-win/ has the Windows bundle, and SHA256SUMS, from the Release bundles
-# and the factory presets written from them.
-#   scripts/package.sh [OUT_DIR]   (default build/package)
+# the Windows zip from a proven Windows build, and SHA256SUMS, from the Release bundles and the
+# factory presets written from them.
+#   scripts/package.sh [--windows | --no-windows] [OUT_DIR]   (default build/package)
+# The zip is made with --windows (the Windows build must be there), never with --no-windows, and
+# otherwise only when the last full `./run test --windows` passed on the module as it is now (its
+# stamp is newer than the module): a build-win/ left half-built by an interrupted build is not packed.
 # Needs dpkg-dev (dpkg-shlibdeps, dpkg-gencontrol) and binutils; downloads nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+windows=auto
+case "${1:-}" in
+  --windows) windows=yes; shift ;;
+  --no-windows) windows=no; shift ;;
+esac
 build_dir=${MORVANE_BUILD_DIR:-build}
 windows_build_dir=${MORVANE_WINDOWS_BUILD_DIR:-build-win}
 out=$(realpath -m "${1:-$build_dir/package}")
@@ -21,6 +29,23 @@ grep -q "project(Morvane VERSION $version " CMakeLists.txt ||
   { echo "package: packaging/debian/changelog says $version, CMakeLists.txt another version" >&2; exit 1; }
 # Every date in the packages is the changelog's, so the same tree packs to the same bytes.
 export SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l packaging/debian/changelog -STimestamp)
+
+windows_bundle=$windows_build_dir/Morvane_artefacts/Release/VST3/Morvane.vst3
+windows_module=$windows_bundle/Contents/x86_64-win/Morvane.vst3
+windows_stamp=$windows_build_dir/windows-suite-passed
+case $windows in
+  yes)
+    [ -f "$windows_module" ] ||
+      { echo "package: no Windows module at $windows_module (./run build --windows)" >&2; exit 1; } ;;
+  auto)
+    if [ -f "$windows_module" ] && [ -f "$windows_stamp" ] && [ "$windows_stamp" -nt "$windows_module" ]; then
+      windows=yes
+    else
+      windows=no
+      echo "Windows: no zip, the Windows build in $windows_build_dir has not passed ./run test --windows as it is"
+    fi ;;
+  no) ;;
+esac
 
 work=$out/work
 rm -rf "$work"
@@ -48,9 +73,22 @@ stage_bundles() {
   done
 }
 
+# The guide as one package's reader needs it: docs/GUIDE.md holds what differs between the packages
+# (how to install, where the licence is) in blocks marked `<!-- package: deb tarball zip -->` up to
+# `<!-- package: end -->`, and each package keeps only its own.
+#   docs_into DIR deb|tarball|zip
 docs_into() {
   mkdir -p "$1/images"
-  cp docs/GUIDE.md "$1/"
+  awk -v package="$2" '
+    BEGIN { keep = 1 }
+    /^<!-- package: .* -->$/ {
+      packages = $0
+      sub(/^<!-- package: /, "", packages)
+      sub(/ -->$/, "", packages)
+      keep = packages == "end" || index(" " packages " ", " " package " ") > 0
+      next
+    }
+    keep' docs/GUIDE.md >"$1/GUIDE.md"
   cp docs/images/*.png "$1/images/"
 }
 
@@ -63,7 +101,7 @@ mkdir -p "$deb_root/usr/lib/vst3" "$deb_root/usr/lib/lv2" "$deb_root/usr/share/v
   "$dbg_root/usr/lib/debug/.build-id" "$dbg_root/usr/share/doc"
 stage_bundles "$deb_root/usr/lib/vst3" "$deb_root/usr/lib/lv2" "$dbg_root/usr/lib/debug/.build-id"
 cp "$work"/presets/vst3/*.vstpreset "$deb_root/usr/share/vst3/presets/$maker/Morvane/"
-docs_into "$doc"
+docs_into "$doc" deb
 cp packaging/debian/copyright "$doc/"
 gzip -9n <packaging/debian/changelog >"$doc/changelog.Debian.gz"
 ln -s morvane "$dbg_root/usr/share/doc/morvane-dbgsym"
@@ -94,17 +132,15 @@ tar_root=$work/tar/$name
 mkdir -p "$tar_root/presets/vst3" "$work/tar-debug"
 stage_bundles "$tar_root" "$tar_root" "$work/tar-debug"
 cp "$work"/presets/vst3/*.vstpreset "$tar_root/presets/vst3/"
-docs_into "$tar_root"
+docs_into "$tar_root" tarball
 cp LICENSE packaging/install.sh "$tar_root/"
 chmod 0755 "$tar_root/install.sh"
 tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" -C "$work/tar" -cf - "$name" |
   gzip -9n >"$out/$name.tar.gz"
 
-# The Windows zip, when the Windows build is there (./run build --windows): the bundle with its
-# module stripped, the same presets (a .vstpreset names its class in text, the same on Windows),
-# the guide, the licence and how to install.
-windows_bundle=$windows_build_dir/Morvane_artefacts/Release/VST3/Morvane.vst3
-if [ -d "$windows_bundle" ]; then
+# The Windows zip: the bundle with its module stripped, the same presets (a .vstpreset names its
+# class in text, the same on Windows), the guide, the licence and how to install.
+if [ $windows = yes ]; then
   echo "== Windows zip"
   name=Morvane-$version-windows-x64
   zip_root=$work/zip/$name
@@ -112,15 +148,13 @@ if [ -d "$windows_bundle" ]; then
   cp -R "$windows_bundle" "$zip_root/"
   x86_64-w64-mingw32-strip --strip-unneeded "$zip_root/Morvane.vst3/Contents/x86_64-win/Morvane.vst3"
   cp "$work"/presets/vst3/*.vstpreset "$zip_root/presets/"
-  docs_into "$zip_root"
+  docs_into "$zip_root" zip
   cp LICENSE "$zip_root/"
   sed 's/$/\r/' packaging/windows/INSTALL.txt >"$zip_root/INSTALL.txt" # Windows line ends
   find "$zip_root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
   (cd "$work/zip" && find "$name" | LC_ALL=C sort | TZ=UTC zip -X -D -q -9 "$out/$name.zip" -@)
-else
-  echo "Windows: no Windows build in $windows_build_dir (./run build --windows), so no Windows zip"
 fi
 (cd "$out" && sha256sum -- *.deb *.tar.gz $(find . -maxdepth 1 -name '*.zip' -printf '%f\n') >SHA256SUMS)
 echo
 ls -l "$out"/*.deb "$out"/*.tar.gz "$out/SHA256SUMS"
-if [ -d "$windows_bundle" ]; then ls -l "$out"/*.zip; fi
+if [ $windows = yes ]; then ls -l "$out"/*.zip; fi

@@ -28,7 +28,8 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-MORVANE_BUILD_DIR=$build_dir "$source_dir/scripts/package.sh" "$work/out" >"$work/package.log" 2>&1 ||
+# Only the Linux packages: whatever build-win/ holds is no concern of the Linux suite.
+MORVANE_BUILD_DIR=$build_dir "$source_dir/scripts/package.sh" --no-windows "$work/out" >"$work/package.log" 2>&1 ||
   { cat "$work/package.log"; exit 1; }
 "$build_dir/tools/morvane-presets/morvane-presets" list >"$work/table"
 
@@ -36,6 +37,8 @@ echo "== lintian"
 lintian --no-tag-display-limit "$work"/out/*.deb >"$work/lintian.log" 2>&1 || true
 cat "$work/lintian.log"
 check "lintian reports no error" sh -c "! grep -q '^E:' '$work/lintian.log'"
+# Built with Debian's hardening flags (dpkg-buildflags, through cmake/CompilerFlags.cmake).
+check "lintian reports no hardening tag" sh -c "! grep -q 'hardening-' '$work/lintian.log'"
 # A package's scripts run as root: one that touched a home would reach every user's presets.
 for deb in "$work"/out/*.deb; do
   scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E '(preinst|postinst|prerm|postrm|config)$' || true)
@@ -43,6 +46,42 @@ for deb in "$work"/out/*.deb; do
   homes=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -E '^\./(home|root)(/|$)' || true)
   check "$(basename "$deb"): no file in a home folder" test -z "$homes"
 done
+
+check "no Windows zip among the Linux packages" test -z "$(find "$work/out" -maxdepth 1 -name '*.zip')"
+
+echo "== debug symbols, paths, copyright"
+# A crash report needs source lines: the dbgsym's files hold DWARF line tables naming our sources,
+# by the same build IDs as the stripped plug-ins.
+mkdir -p "$work/dbgsym" "$work/deb"
+dpkg-deb -x "$work"/out/morvane-dbgsym_*_amd64.deb "$work/dbgsym"
+dpkg-deb -x "$work"/out/morvane_*_amd64.deb "$work/deb"
+for library in $(find "$work/deb" -name '*.so' | sort); do
+  id=$(readelf -n "$library" | awk '/Build ID:/ { print $3 }')
+  debug=$work/dbgsym/usr/lib/debug/.build-id/$(echo "$id" | cut -c1-2)/$(echo "$id" | cut -c3-).debug
+  rows=$(readelf --debug-dump=decodedline "$debug" 2>/dev/null | grep -cE '^DSP\.cpp +[0-9]+ ' || true)
+  check "${library#"$work/deb"}: stripped; its debug file has $rows line rows of the engine's DSP.cpp" \
+    sh -c "[ '$rows' -gt 0 ] && ! readelf -S '$library' | grep -q '\.debug_'"
+done
+# The checkout's path never reaches a binary, so two clones at different places build the same bytes.
+# The debug files' sections are compressed: their strings are read through readelf.
+find "$work/dbgsym" -name '*.debug' | sort | while read -r debug; do
+  readelf -z -p .debug_str -p .debug_line_str "$debug" 2>/dev/null
+done >"$work/debug-strings"
+check "no binary names the checkout's path" \
+  sh -c "! grep -rlF '$source_dir/' '$work/deb' '$work/dbgsym' && ! grep -qF '$source_dir/' '$work/debug-strings' &&
+    grep -q 'source/engine/DSP.cpp' '$work/debug-strings'"
+check "copyright states the framework's licences itself" sh -c \
+  "! grep -q 'juce-modules-source/copyright' '$work/deb/usr/share/doc/morvane/copyright' &&
+   grep -q '^License: ISC' '$work/deb/usr/share/doc/morvane/copyright' &&
+   grep -q '^License: BSD-3-clause' '$work/deb/usr/share/doc/morvane/copyright'"
+
+echo "== the guide in each package"
+mkdir -p "$work/guides"
+sh "$source_dir/tests/packaging/guide-check.sh" "$work/deb/usr/share/doc/morvane/GUIDE.md" deb ||
+  failures=$((failures + 1))
+tar -xzf "$work"/out/Morvane-*-linux-x86_64.tar.gz -C "$work/guides" --wildcards '*/GUIDE.md'
+sh "$source_dir/tests/packaging/guide-check.sh" "$(echo "$work"/guides/Morvane-*-linux-x86_64/GUIDE.md)" tarball ||
+  failures=$((failures + 1))
 
 echo "== Windows instructions"
 # "Removing" names every factory preset, so the user deletes those and keeps their own.

@@ -108,7 +108,7 @@ case "$1" in
   package)
     # The Windows zip as a user unpacks it: what it holds, a stripped module that imports nothing but
     # Windows' own DLLs and loads as the built one does, and presets that read the same.
-    MORVANE_BUILD_DIR=$LINUX_BUILD MORVANE_WINDOWS_BUILD_DIR=$WINDOWS_BUILD "$repo/scripts/package.sh" "$work/out" \
+    MORVANE_BUILD_DIR=$LINUX_BUILD MORVANE_WINDOWS_BUILD_DIR=$WINDOWS_BUILD "$repo/scripts/package.sh" --windows "$work/out" \
       >"$work/package.log" 2>&1 || { cat "$work/package.log" >&2; exit 1; }
     zip_file=$(echo "$work"/out/Morvane-*-windows-x64.zip)
     grep -q " ${zip_file##*/}\$" "$work/out/SHA256SUMS"
@@ -118,6 +118,8 @@ case "$1" in
     for file in "$module" "$root/INSTALL.txt" "$root/LICENSE" "$root/GUIDE.md"; do
       [ -f "$file" ] || { echo "the zip has no ${file#"$root"/}" >&2; exit 1; }
     done
+    sh "$repo/tests/packaging/guide-check.sh" "$root/GUIDE.md" zip >"$work/guide.log" ||
+      { cat "$work/guide.log" >&2; exit 1; }
     x86_64-w64-mingw32-objdump -p "$module" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort >"$work/imports.txt"
     system_dlls="advapi32 comdlg32 crypt32 dxgi gdi32 imm32 kernel32 msvcrt ole32 oleaut32 shell32 shlwapi user32
       version winhttp wininet winmm ws2_32 wsock32"
