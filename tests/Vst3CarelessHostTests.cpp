@@ -57,11 +57,9 @@ struct StereoBlock
 };
 
 // Note-ons a host sends with a block.
-class NoteList final : public Vst::IEventList
+class NoteList final : public EventList
 {
 public:
-    std::vector<Vst::Event> events;
-
     void noteOn (int32 offset, int16 pitch)
     {
         Vst::Event event {};
@@ -70,27 +68,6 @@ public:
         event.noteOn = { 0, pitch, 0.0f, 0.8f, 0, -1 };
         events.push_back (event);
     }
-
-    int32 PLUGIN_API getEventCount() override { return (int32) events.size(); }
-    tresult PLUGIN_API getEvent (int32 index, Vst::Event& event) override
-    {
-        if (index < 0 || index >= (int32) events.size())
-            return kInvalidArgument;
-        event = events[(size_t) index];
-        return kResultOk;
-    }
-    tresult PLUGIN_API addEvent (Vst::Event& event) override
-    {
-        events.push_back (event);
-        return kResultOk;
-    }
-    tresult PLUGIN_API queryInterface (const TUID, void** result) override
-    {
-        *result = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
 };
 
 struct Vst3CarelessHost : ::testing::Test

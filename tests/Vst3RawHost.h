@@ -13,6 +13,7 @@
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstevents.h>
 #include <pluginterfaces/vst/ivstmessage.h>
 #pragma GCC diagnostic pop
 
@@ -186,6 +187,41 @@ struct RawInstance
     {
         return component.ptr != nullptr && processor.ptr != nullptr && controller.ptr != nullptr
             && componentPoint.ptr != nullptr && controllerPoint.ptr != nullptr;
+    }
+};
+
+// FUnknown for objects the host owns.
+template <typename Interface>
+class HostOwned : public Interface
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID, void** result) override
+    {
+        *result = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+};
+
+// The events a host sends with a block.
+class EventList : public HostOwned<Vst::IEventList>
+{
+public:
+    std::vector<Vst::Event> events;
+
+    int32 PLUGIN_API getEventCount() override { return (int32) events.size(); }
+    tresult PLUGIN_API getEvent (int32 index, Vst::Event& event) override
+    {
+        if (index < 0 || index >= (int32) events.size())
+            return kInvalidArgument;
+        event = events[(size_t) index];
+        return kResultOk;
+    }
+    tresult PLUGIN_API addEvent (Vst::Event& event) override
+    {
+        events.push_back (event);
+        return kResultOk;
     }
 };
 

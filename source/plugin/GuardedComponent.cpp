@@ -3,6 +3,7 @@
 #include "GuardedComponent.h"
 
 #include "BlockLimits.h"
+#include "Vst3Forwarders.h"
 #include "Vst3Objects.h"
 #include "Vst3StateCheck.h"
 #include "Vst3Streams.h"
@@ -34,15 +35,6 @@ constexpr int32 maxChannelsPerBus = 32;
 constexpr int32 maxEventsPerPiece = 2048;
 // The framework prepares its buffers for this block size until the host sets processing up.
 constexpr int32 frameworkDefaultBlock = 1024;
-
-template <typename Interface>
-Interface* frameworkInterface (FUnknown* framework)
-{
-    Interface* found = nullptr;
-    if (framework->queryInterface (Interface::iid, reinterpret_cast<void**> (&found)) != kResultOk)
-        return nullptr;
-    return found;
-}
 
 // The events of one piece of an over-long block, at offsets from the piece's start. The first piece
 // also takes events stamped before the block, the last those stamped after it, as the whole block
@@ -132,16 +124,16 @@ private:
     std::array<std::array<Sample*, (size_t) maxChannelsPerBus>, (size_t) maxBuses> pointers {};
 };
 
-class GuardedComponent final
-    : public RefCounted<IComponent, IAudioProcessor, IUnitInfo, IConnectionPoint, IProcessContextRequirements>
+class GuardedComponent final : public RefCounted<IComponent, IAudioProcessor, ForwardedUnitInfo,
+                                                 ForwardedConnectionPoint, IProcessContextRequirements>
 {
 public:
     explicit GuardedComponent (IComponent* frameworkComponent)
         : framework (frameworkComponent), processor (frameworkInterface<IAudioProcessor> (frameworkComponent)),
-          units (frameworkInterface<IUnitInfo> (frameworkComponent)),
-          connection (frameworkInterface<IConnectionPoint> (frameworkComponent)),
           requirements (frameworkInterface<IProcessContextRequirements> (frameworkComponent))
     {
+        units = frameworkInterface<IUnitInfo> (frameworkComponent);
+        connection = frameworkInterface<IConnectionPoint> (frameworkComponent);
     }
 
     // The framework's private interfaces (by which its component and controller find each other)
@@ -300,52 +292,6 @@ public:
 
     uint32 PLUGIN_API getTailSamples() override { return processor->getTailSamples(); }
 
-    // IUnitInfo
-    int32 PLUGIN_API getUnitCount() override { return units->getUnitCount(); }
-    tresult PLUGIN_API getUnitInfo (int32 unitIndex, UnitInfo& info) override
-    {
-        return units->getUnitInfo (unitIndex, info);
-    }
-    int32 PLUGIN_API getProgramListCount() override { return units->getProgramListCount(); }
-    tresult PLUGIN_API getProgramListInfo (int32 listIndex, ProgramListInfo& info) override
-    {
-        return units->getProgramListInfo (listIndex, info);
-    }
-    tresult PLUGIN_API getProgramName (ProgramListID listId, int32 programIndex, String128 name) override
-    {
-        return name != nullptr ? units->getProgramName (listId, programIndex, name) : kInvalidArgument;
-    }
-    tresult PLUGIN_API getProgramInfo (ProgramListID listId, int32 programIndex, Vst::CString attributeId,
-                                       String128 attributeValue) override
-    {
-        return units->getProgramInfo (listId, programIndex, attributeId, attributeValue);
-    }
-    tresult PLUGIN_API hasProgramPitchNames (ProgramListID listId, int32 programIndex) override
-    {
-        return units->hasProgramPitchNames (listId, programIndex);
-    }
-    tresult PLUGIN_API getProgramPitchName (ProgramListID listId, int32 programIndex, int16 midiPitch,
-                                            String128 name) override
-    {
-        return units->getProgramPitchName (listId, programIndex, midiPitch, name);
-    }
-    UnitID PLUGIN_API getSelectedUnit() override { return units->getSelectedUnit(); }
-    tresult PLUGIN_API selectUnit (UnitID unitId) override { return units->selectUnit (unitId); }
-    tresult PLUGIN_API getUnitByBus (MediaType type, BusDirection dir, int32 busIndex, int32 channel,
-                                     UnitID& unitId) override
-    {
-        return units->getUnitByBus (type, dir, busIndex, channel, unitId);
-    }
-    tresult PLUGIN_API setUnitProgramData (int32 listOrUnitId, int32 programIndex, IBStream* data) override
-    {
-        return units->setUnitProgramData (listOrUnitId, programIndex, data);
-    }
-
-    // IConnectionPoint
-    tresult PLUGIN_API connect (IConnectionPoint* other) override { return connection->connect (other); }
-    tresult PLUGIN_API disconnect (IConnectionPoint* other) override { return connection->disconnect (other); }
-    tresult PLUGIN_API notify (IMessage* message) override { return connection->notify (message); }
-
     // IProcessContextRequirements
     uint32 PLUGIN_API getProcessContextRequirements() override { return requirements->getProcessContextRequirements(); }
 
@@ -421,8 +367,6 @@ private:
 
     IComponent* framework;
     IAudioProcessor* processor;
-    IUnitInfo* units;
-    IConnectionPoint* connection;
     IProcessContextRequirements* requirements;
 
     std::atomic<bool> initialized { false };

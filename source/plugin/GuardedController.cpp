@@ -2,6 +2,7 @@
 
 #include "GuardedController.h"
 
+#include "Vst3Forwarders.h"
 #include "Vst3Objects.h"
 #include "Vst3StateCheck.h"
 #include "Vst3Streams.h"
@@ -25,15 +26,6 @@ namespace
 {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
-
-template <typename Interface>
-Interface* frameworkInterface (FUnknown* framework)
-{
-    Interface* found = nullptr;
-    if (framework->queryInterface (Interface::iid, reinterpret_cast<void**> (&found)) != kResultOk)
-        return nullptr;
-    return found;
-}
 
 // Stands between the framework's controller and the host's component handler. Edits pass straight
 // through; restarts only on the host's own thread and never from inside a state call.
@@ -97,18 +89,19 @@ private:
     std::atomic<std::thread::id> hostThread {};
 };
 
-class GuardedController final : public RefCounted<IEditController, IEditController2, IConnectionPoint, IMidiMapping,
-                                                  IUnitInfo, ChannelContext::IInfoListener, IDependent>
+class GuardedController final
+    : public RefCounted<IEditController, IEditController2, ForwardedConnectionPoint, IMidiMapping, ForwardedUnitInfo,
+                        ChannelContext::IInfoListener, IDependent>
 {
 public:
     explicit GuardedController (IEditController* frameworkController)
         : framework (frameworkController), framework2 (frameworkInterface<IEditController2> (frameworkController)),
-          connection (frameworkInterface<IConnectionPoint> (frameworkController)),
           midiMapping (frameworkInterface<IMidiMapping> (frameworkController)),
-          units (frameworkInterface<IUnitInfo> (frameworkController)),
           infoListener (frameworkInterface<ChannelContext::IInfoListener> (frameworkController)),
           dependent (frameworkInterface<IDependent> (frameworkController))
     {
+        connection = frameworkInterface<IConnectionPoint> (frameworkController);
+        units = frameworkInterface<IUnitInfo> (frameworkController);
     }
 
     // The framework's private interfaces (by which its controller and component find each other)
@@ -219,57 +212,11 @@ public:
     tresult PLUGIN_API openHelp (TBool onlyCheck) override { return framework2->openHelp (onlyCheck); }
     tresult PLUGIN_API openAboutBox (TBool onlyCheck) override { return framework2->openAboutBox (onlyCheck); }
 
-    // IConnectionPoint
-    tresult PLUGIN_API connect (IConnectionPoint* other) override { return connection->connect (other); }
-    tresult PLUGIN_API disconnect (IConnectionPoint* other) override { return connection->disconnect (other); }
-    tresult PLUGIN_API notify (IMessage* message) override { return connection->notify (message); }
-
     // IMidiMapping
     tresult PLUGIN_API getMidiControllerAssignment (int32 busIndex, int16 channel, CtrlNumber midiControllerNumber,
                                                     ParamID& id) override
     {
         return midiMapping->getMidiControllerAssignment (busIndex, channel, midiControllerNumber, id);
-    }
-
-    // IUnitInfo
-    int32 PLUGIN_API getUnitCount() override { return units->getUnitCount(); }
-    tresult PLUGIN_API getUnitInfo (int32 unitIndex, UnitInfo& info) override
-    {
-        return units->getUnitInfo (unitIndex, info);
-    }
-    int32 PLUGIN_API getProgramListCount() override { return units->getProgramListCount(); }
-    tresult PLUGIN_API getProgramListInfo (int32 listIndex, ProgramListInfo& info) override
-    {
-        return units->getProgramListInfo (listIndex, info);
-    }
-    tresult PLUGIN_API getProgramName (ProgramListID listId, int32 programIndex, String128 name) override
-    {
-        return name != nullptr ? units->getProgramName (listId, programIndex, name) : kInvalidArgument;
-    }
-    tresult PLUGIN_API getProgramInfo (ProgramListID listId, int32 programIndex, Vst::CString attributeId,
-                                       String128 attributeValue) override
-    {
-        return units->getProgramInfo (listId, programIndex, attributeId, attributeValue);
-    }
-    tresult PLUGIN_API hasProgramPitchNames (ProgramListID listId, int32 programIndex) override
-    {
-        return units->hasProgramPitchNames (listId, programIndex);
-    }
-    tresult PLUGIN_API getProgramPitchName (ProgramListID listId, int32 programIndex, int16 midiPitch,
-                                            String128 name) override
-    {
-        return units->getProgramPitchName (listId, programIndex, midiPitch, name);
-    }
-    UnitID PLUGIN_API getSelectedUnit() override { return units->getSelectedUnit(); }
-    tresult PLUGIN_API selectUnit (UnitID unitId) override { return units->selectUnit (unitId); }
-    tresult PLUGIN_API getUnitByBus (MediaType type, BusDirection dir, int32 busIndex, int32 channel,
-                                     UnitID& unitId) override
-    {
-        return units->getUnitByBus (type, dir, busIndex, channel, unitId);
-    }
-    tresult PLUGIN_API setUnitProgramData (int32 listOrUnitId, int32 programIndex, IBStream* data) override
-    {
-        return units->setUnitProgramData (listOrUnitId, programIndex, data);
     }
 
     // ChannelContext::IInfoListener
@@ -297,9 +244,7 @@ private:
 
     IEditController* framework;
     IEditController2* framework2;
-    IConnectionPoint* connection;
     IMidiMapping* midiMapping;
-    IUnitInfo* units;
     ChannelContext::IInfoListener* infoListener;
     IDependent* dependent;
     const std::unique_ptr<RestartGate, void (*) (RestartGate*)> gate { new RestartGate,

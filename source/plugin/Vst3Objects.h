@@ -40,4 +40,13 @@ bool answer (const Steinberg::TUID asked, Interface* object, void** result)
     *result = object;
     return true;
 }
+// The framework object's interface of that type, with a reference of the caller's, or nullptr.
+template <typename Interface>
+Interface* frameworkInterface (Steinberg::FUnknown* framework)
+{
+    Interface* found = nullptr;
+    if (framework->queryInterface (Interface::iid, reinterpret_cast<void**> (&found)) != Steinberg::kResultOk)
+        return nullptr;
+    return found;
+}
 } // namespace morvane::vst3

@@ -58,40 +58,6 @@ private:
     std::size_t position = 0;
 };
 
-// FUnknown for objects the host owns.
-template <typename Interface>
-class HostOwned : public Interface
-{
-public:
-    tresult PLUGIN_API queryInterface (const TUID, void** result) override
-    {
-        *result = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-};
-
-class Events final : public HostOwned<Vst::IEventList>
-{
-public:
-    std::vector<Vst::Event> events;
-
-    int32 PLUGIN_API getEventCount() override { return (int32) events.size(); }
-    tresult PLUGIN_API getEvent (int32 index, Vst::Event& event) override
-    {
-        if (index < 0 || index >= (int32) events.size())
-            return kInvalidArgument;
-        event = events[(size_t) index];
-        return kResultOk;
-    }
-    tresult PLUGIN_API addEvent (Vst::Event& event) override
-    {
-        events.push_back (event);
-        return kResultOk;
-    }
-};
-
 class Queue final : public HostOwned<Vst::IParamValueQueue>
 {
 public:
@@ -234,7 +200,7 @@ struct Session
                 buses[b].channelBuffers32 = pointers[(size_t) b].data();
         }
 
-        Events events;
+        EventList events;
         Changes changes, outputChanges;
         for (auto count = in.byte() % 5; count > 0; --count)
         {
