@@ -52,6 +52,14 @@ bool idleUntil (lv2::EmbeddedWindow& window, Condition done)
     return done();
 }
 
+// Whether any client asks for the keys typed over the window.
+bool asksForKeys (Display* display, ::Window window)
+{
+    XWindowAttributes attributes {};
+    return XGetWindowAttributes (display, window, &attributes) != 0
+        && (attributes.all_event_masks & (KeyPressMask | KeyReleaseMask)) != 0;
+}
+
 juce::Point<int> onScreen (Display* display, ::Window window, juce::Point<int> position)
 {
     int x = 0, y = 0;
@@ -116,18 +124,20 @@ TEST_F (GtkHost, ClicksGiveTheKeyboardOnlyToTheHostsWindowAroundThePlugins)
         ASSERT_EQ (inputFocus (display.get()), typedIn);
 
         const auto key = WindowLayout::keyBounds (size_t { 4 }).getCentre();
-        const auto clicked = morvane::tools::clickAt (onScreen (display.get(), window.pluginWindow(), key),
-                                                      [&]
-                                                      {
-                                                          // The window hears of the pointer coming in while the other
-                                                          // application has the keyboard.
-                                                          window.idleFor (200);
-                                                          if (row.focusedWindowCloses)
-                                                          {
-                                                              XDestroyWindow (other.get(), typedIn);
-                                                              XSync (other.get(), False);
-                                                          }
-                                                      });
+        // The window hears of the pointer coming in while the other application has the keyboard:
+        // it then stops asking for the keys typed over it (a plug-in that never does is given the
+        // deadline, and then fails on where the keyboard goes).
+        const auto pointerCameIn = [&]
+        {
+            idleUntil (window, [&] { return ! asksForKeys (display.get(), window.pluginWindow()); });
+            if (row.focusedWindowCloses)
+            {
+                XDestroyWindow (other.get(), typedIn);
+                XSync (other.get(), False);
+            }
+        };
+        const auto clicked =
+            morvane::tools::clickAt (onScreen (display.get(), window.pluginWindow(), key), pointerCameIn);
         ASSERT_TRUE (clicked) << "no XTest on this display";
 
         const auto host = window.hostWindow();

@@ -91,36 +91,50 @@ void passKeysToTheHost (::Display* x, ::Window plugin)
     if ((attributes.your_event_mask & keyMasks) != 0)
         X11Symbols::getInstance()->xSelectInput (x, plugin, attributes.your_event_mask & ~keyMasks);
 }
+
+struct NativeWindow
+{
+    ::Display* x;
+    ::Window window;
+};
+
+// The plug-in's own X window, once the framework has made it on its display.
+std::optional<NativeWindow> nativeWindowOf (juce::Component& pluginWindow)
+{
+    auto* x = display();
+    auto* peer = pluginWindow.getPeer();
+    if (x == nullptr || peer == nullptr)
+        return std::nullopt;
+    return NativeWindow { x, nativeWindowOf (*peer) };
+}
 } // namespace
 
 void HostFocusReturn::pointerEntered (juce::Component& pluginWindow)
 {
-    auto* x = display();
-    auto* peer = pluginWindow.getPeer();
-    if (x == nullptr || peer == nullptr)
-        return;
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    passKeysToTheHost (x, nativeWindowOf (*peer));
+    if (const auto plugin = nativeWindowOf (pluginWindow))
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        passKeysToTheHost (plugin->x, plugin->window);
+    }
 }
 
 void HostFocusReturn::pressed (juce::Component& pluginWindow)
 {
-    auto* x = display();
-    auto* peer = pluginWindow.getPeer();
-    if (x == nullptr || peer == nullptr)
+    const auto plugin = nativeWindowOf (pluginWindow);
+    if (! plugin.has_value())
         return;
+    auto* x = plugin->x;
 
     juce::XWindowSystemUtilities::ScopedXLock lock;
     ::Window focus = 0;
     int revertTo = 0;
     X11Symbols::getInstance()->xGetInputFocus (x, &focus, &revertTo);
-    const auto plugin = nativeWindowOf (*peer);
-    if (! isViewable (x, plugin))
+    if (! isViewable (x, plugin->window))
         return;
-    passKeysToTheHost (x, plugin);
+    passKeysToTheHost (x, plugin->window);
     if (! isOurs (focus))
         return;
-    if (const auto host = hostWindowAround (x, plugin))
+    if (const auto host = hostWindowAround (x, plugin->window))
     {
         X11Symbols::getInstance()->xSetInputFocus (x, *host, RevertToParent, CurrentTime);
         X11Symbols::getInstance()->xFlush (x);
