@@ -73,9 +73,10 @@ public:
     UpdateChecker updateChecks;
 
 private:
-    // A parameter as the audio thread reads it: a host can write not-a-number into any parameter
-    // (the framework stores it as it comes), which would silence the dry signal, the sub or the
-    // whole output. The engine gets the last finite value read instead, from the start the default.
+    // A parameter as the audio thread reads it: a host can write not-a-number into any parameter,
+    // which would silence the dry signal, the sub or the whole output. The parameters undo such a
+    // write as it lands, but another thread may read it in the instant between; the engine then
+    // gets the last finite value read instead, from the start the default.
     class FiniteReading
     {
     public:
