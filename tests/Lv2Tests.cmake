@@ -56,6 +56,12 @@ add_test(NAME HeadlessHosts.NoXDisplay
           ${CMAKE_BINARY_DIR}/Morvane_artefacts/$<CONFIG>/VST3/Morvane.vst3 ${MORVANE_LV2_BUNDLE_DIR} ${MORVANE_LV2_URI})
 set_tests_properties(HeadlessHosts.NoXDisplay PROPERTIES SKIP_RETURN_CODE ${MORVANE_LV2_SKIP})
 
+# Opening the window starts no other program inside the host.
+add_test(NAME WindowOpening.StartsNoProcess
+  COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-display.sh sh ${CMAKE_CURRENT_SOURCE_DIR}/window-starts-no-process.sh
+          $<TARGET_FILE:morvane-host> ${CMAKE_BINARY_DIR}/Morvane_artefacts/$<CONFIG>/VST3/Morvane.vst3)
+set_tests_properties(WindowOpening.StartsNoProcess PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK x-display)
+
 # Both formats load and render the same bytes on a system without libcurl (root: a mount namespace).
 add_test(NAME WithoutLibcurl.LoadsAndRendersTheSame
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/without-libcurl.sh $<TARGET_FILE:morvane-host>
