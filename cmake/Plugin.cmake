@@ -5,6 +5,8 @@
 # The LV2 identity is fixed: a test build that points the update check elsewhere stays the same plug-in.
 set(MORVANE_LV2_URI "https://quillon-audio.com/plugins/morvane")
 set(MORVANE_UPDATE_HOST "quillon-audio.com" CACHE STRING "Host that answers the update check and serves the web site")
+set(MORVANE_PRODUCT_NAME "Morvane")
+set(MORVANE_COMPANY_NAME "QUILLON-AUDIO")
 
 # Windows builds the VST3 alone; LV2 is for Linux hosts.
 set(morvane_formats VST3)
@@ -13,12 +15,12 @@ if(NOT WIN32)
 endif()
 
 juce_add_plugin(Morvane
-  PRODUCT_NAME "Morvane"
-  COMPANY_NAME "QUILLON-AUDIO"
+  PRODUCT_NAME "${MORVANE_PRODUCT_NAME}"
+  COMPANY_NAME "${MORVANE_COMPANY_NAME}"
   COMPANY_WEBSITE "https://${MORVANE_UPDATE_HOST}"
   COMPANY_EMAIL "support@${MORVANE_UPDATE_HOST}"
   BUNDLE_ID "com.quillon-audio.Morvane"
-  VERSION 1.0.6
+  VERSION ${PROJECT_VERSION}
   PLUGIN_MANUFACTURER_CODE Manu
   PLUGIN_CODE Jpez
   FORMATS ${morvane_formats}
@@ -119,25 +121,21 @@ target_link_libraries(Morvane
 
 # The VST3 wrapper includes a VST2 bank header when it may replace a VST2 plug-in; ours declares
 # just the bank layout it needs.
-target_include_directories(Morvane_VST3 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/source/plugin/vst2compat)
+target_include_directories(Morvane_VST3 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/source/formats/vst3/vst2compat)
 
 if(TARGET Morvane_LV2)
-  # Our entry points (source/plugin/Lv2Entry.cpp) wrap the framework's, which are renamed while its
-  # LV2 client compiles.
+  # Our entry points (source/formats/lv2/Lv2Entry.cpp) wrap the framework's, which are renamed while
+  # its LV2 client compiles.
   set(morvane_lv2_sources
-    ${CMAKE_CURRENT_SOURCE_DIR}/source/plugin/Lv2Entry.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/source/plugin/Lv2Atoms.cpp)
+    ${CMAKE_CURRENT_SOURCE_DIR}/source/formats/lv2/Lv2Entry.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/source/formats/lv2/Lv2Atoms.cpp)
   target_sources(Morvane_LV2 PRIVATE ${morvane_lv2_sources})
   morvane_set_source_warnings(${morvane_lv2_sources})
   target_compile_definitions(Morvane_LV2 PRIVATE
     lv2_descriptor=juceLv2Descriptor
     lv2ui_descriptor=juceLv2uiDescriptor)
-  # The metadata is corrected after each link; a change to the corrections relinks.
-  set_property(TARGET Morvane_LV2 APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/Lv2Metadata.cmake)
-  add_custom_command(TARGET Morvane_LV2 POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -DBUNDLE=$<TARGET_FILE_DIR:Morvane_LV2> -DPLUGIN_URI=${MORVANE_LV2_URI}
-            -P ${CMAKE_CURRENT_LIST_DIR}/Lv2Metadata.cmake
-    VERBATIM)
+  include(${CMAKE_CURRENT_LIST_DIR}/Lv2Metadata.cmake)
+  morvane_write_lv2_metadata(Morvane_LV2)
 endif()
 
 # Under clang's sanitizers (a Linux build) a plug-in module takes the sanitizer runtime (and, fuzzing,
@@ -163,11 +161,11 @@ target_link_libraries(morvane_shared INTERFACE Morvane)
 # framework's component and controller behind ours; the framework's own GetPluginFactory is renamed
 # while its VST3 client compiles.
 set(MORVANE_VST3_ENTRY_SOURCES
-  ${CMAKE_CURRENT_SOURCE_DIR}/source/plugin/CompatibilityFactory.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/source/plugin/GuardedComponent.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/source/plugin/GuardedController.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/source/plugin/Vst3StateCheck.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/source/plugin/Vst3Streams.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/source/formats/vst3/CompatibilityFactory.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/source/formats/vst3/GuardedComponent.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/source/formats/vst3/GuardedController.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/source/formats/vst3/Vst3StateCheck.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/source/formats/vst3/Vst3Streams.cpp)
 target_sources(Morvane_VST3 PRIVATE ${MORVANE_VST3_ENTRY_SOURCES})
 morvane_set_source_warnings(${MORVANE_VST3_ENTRY_SOURCES})
 target_compile_definitions(Morvane_VST3 PRIVATE GetPluginFactory=juceGetPluginFactory)

@@ -334,20 +334,16 @@ TEST_F (StateFixture, TheLargestReadableStateLoadsQuickly)
 // The blob's own round trip, without a processor: every value comes back as the float written.
 TEST (SavedState, ReadsBackWhatItWrites)
 {
-    const SavedState::Values rows[] = { { true, 0.5f, 0.0f, 0.0f, 0.8f },
-                                        { false, 1.0f, 0.001f, 0.999f, 0.0f },
-                                        { true, 0.123f, 0.777f, 1.0e-6f, 3.0f / 11.0f } };
+    const SavedState::Values rows[] = { { 1.0f, 0.5f, 0.0f, 0.0f, 0.8f },
+                                        { 0.0f, 1.0f, 0.001f, 0.999f, 0.0f },
+                                        { 1.0f, 0.123f, 0.777f, 1.0e-6f, 3.0f / 11.0f } };
     for (const auto& values : rows)
     {
         juce::MemoryBlock blob;
         SavedState::write (values, blob);
         const auto reading = SavedState::read (blob.getData(), (int) blob.getSize());
         ASSERT_TRUE (reading.has_value());
-        EXPECT_EQ (reading->enable, values.enabled ? 1.0 : 0.0);
-        auto asFloat = [] (const std::optional<double>& number) { return static_cast<float> (number.value_or (-1.0)); };
-        EXPECT_EQ (asFloat (reading->level), values.level);
-        EXPECT_EQ (asFloat (reading->drive), values.drive);
-        EXPECT_EQ (asFloat (reading->hpf), values.hpf);
-        EXPECT_EQ (asFloat (reading->key), values.key);
+        for (size_t i = 0; i < Parameters::count; ++i)
+            EXPECT_EQ (static_cast<float> ((*reading)[i].value_or (-1.0)), values[i]) << Parameters::all[i].id;
     }
 }

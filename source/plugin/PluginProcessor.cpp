@@ -10,8 +10,6 @@
 
 namespace
 {
-constexpr float parameterStep = 0.001f;
-constexpr int textDecimals = 2;
 // Room for blocks before a host's first prepareToPlay says how large they will be.
 constexpr int defaultBlockSize = 512;
 constexpr double outputCutoffMinHz = 10.0;
@@ -104,23 +102,30 @@ bool isUsableSampleRate (double sampleRate) noexcept
 }
 } // namespace
 
+// The members the rest of the plug-in names the parameters by are bound to the table's entries;
+// their kinds decide which framework class each one is.
+static_assert (Parameters::all[Parameters::enable].kind == Parameters::Kind::onOff);
+static_assert (Parameters::all[Parameters::level].kind == Parameters::Kind::continuous);
+static_assert (Parameters::all[Parameters::drive].kind == Parameters::Kind::continuous);
+static_assert (Parameters::all[Parameters::hpf].kind == Parameters::Kind::continuous);
+static_assert (Parameters::all[Parameters::key].kind == Parameters::Kind::continuous);
+static_assert (Parameters::all[Parameters::key].scaleLabelCount == CDSP::numKeys);
+
 MorvaneAudioProcessor::MorvaneAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       engine (std::make_unique<CDSP>())
 {
-    enableParam = new FiniteBoolParameter (ParameterIds::enable, "Enable", true);
-    addParameter (enableParam);
-    levelParam = addContinuousParameter (ParameterIds::level, "Level", 0.5f);
-    driveParam = addContinuousParameter (ParameterIds::drive, "Drive", 0.0f);
-    hpfParam = addContinuousParameter (ParameterIds::hpf, "HPF", 0.0f);
-    keyParam = addContinuousParameter (ParameterIds::key, "Key", 0.8f);
-    enableReading = FiniteReading (storedValue (*enableParam));
-    levelReading = FiniteReading (levelParam->get());
-    driveReading = FiniteReading (driveParam->get());
-    hpfReading = FiniteReading (hpfParam->get());
-    keyReading = FiniteReading (keyParam->get());
+    for (const auto& parameter : Parameters::all)
+        addParameter (makeParameter (parameter));
+    enableParam = static_cast<juce::AudioParameterBool*> (&parameter (Parameters::enable));
+    levelParam = static_cast<juce::AudioParameterFloat*> (&parameter (Parameters::level));
+    driveParam = static_cast<juce::AudioParameterFloat*> (&parameter (Parameters::drive));
+    hpfParam = static_cast<juce::AudioParameterFloat*> (&parameter (Parameters::hpf));
+    keyParam = static_cast<juce::AudioParameterFloat*> (&parameter (Parameters::key));
+    for (size_t i = 0; i < Parameters::count; ++i)
+        readings[i] = FiniteReading (plainValue (static_cast<Parameters::Index> (i)));
     prepareEngine (defaultBlockSize);
     lastCreated = this;
 }
@@ -136,21 +141,35 @@ MorvaneAudioProcessor* MorvaneAudioProcessor::lastCreatedOnThisThread() noexcept
     return lastCreated;
 }
 
-juce::AudioParameterFloat* MorvaneAudioProcessor::addContinuousParameter (const juce::String& id,
-                                                                          const juce::String& name, float defaultValue)
+juce::RangedAudioParameter* MorvaneAudioProcessor::makeParameter (const Parameters::Parameter& declared)
 {
-    // Values snap to thousandths but read with two decimals, as the framework writes a 0.01 step,
+    if (declared.kind == Parameters::Kind::onOff)
+        return new FiniteBoolParameter (declared.id, declared.name, declared.defaultValue >= 0.5f);
+
+    // Values snap to their step but read with two decimals, as the framework writes a 0.01 step,
     // in the C locale's form whatever locale the host runs in.
     const auto attributes = juce::AudioParameterFloatAttributes().withStringFromValueFunction (
         [] (float value, int maximumLength)
         {
-            const juce::String text (NumberText::fixed (static_cast<double> (value), textDecimals));
+            const juce::String text (NumberText::fixed (static_cast<double> (value), Parameters::textDecimals));
             return maximumLength > 0 ? text.substring (0, maximumLength) : text;
         });
-    auto* parameter = new FiniteFloatParameter (id, name, juce::NormalisableRange<float> (0.0f, 1.0f, parameterStep),
-                                                defaultValue, attributes);
-    addParameter (parameter);
-    return parameter;
+    return new FiniteFloatParameter (
+        declared.id, declared.name, juce::NormalisableRange<float> (declared.minimum, declared.maximum, declared.step),
+        declared.defaultValue, attributes);
+}
+
+juce::RangedAudioParameter& MorvaneAudioProcessor::parameter (Parameters::Index index) const
+{
+    return *static_cast<juce::RangedAudioParameter*> (getParameters()[static_cast<int> (index)]);
+}
+
+float MorvaneAudioProcessor::plainValue (Parameters::Index index) const
+{
+    // The switch's stored value as the host wrote it: the framework's own reading of it rounds.
+    if (Parameters::all[index].kind == Parameters::Kind::onOff)
+        return storedValue (parameter (index));
+    return static_cast<const juce::AudioParameterFloat&> (parameter (index)).get();
 }
 
 const juce::String MorvaneAudioProcessor::getName() const
@@ -212,7 +231,7 @@ void MorvaneAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juc
     const bool isMono = numIn < 2;
     const double sampleRate = getSampleRate();
 
-    const bool enabled = enableReading (storedValue (*enableParam)) >= 0.5f;
+    const bool enabled = readings[Parameters::enable] (storedValue (*enableParam)) >= 0.5f;
     if (! enabled || ! isUsableSampleRate (sampleRate))
     {
         meterLevel.store (0.0f, std::memory_order_relaxed);
@@ -223,10 +242,10 @@ void MorvaneAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juc
         return;
 
     handleNoteOns (midiMessages);
-    const int keyIndex = keyIndexForValue (keyReading (keyParam->get()));
+    const int keyIndex = keyIndexForValue (readings[Parameters::key] (keyParam->get()));
 
     engine->dofilter (sampleRate, isMono, CDSP::detectorPosition, CDSP::detectorCutoffHz);
-    engine->dofilter (sampleRate, isMono, CDSP::outputPosition, outputCutoffHz (hpfReading (hpfParam->get())));
+    engine->dofilter (sampleRate, isMono, CDSP::outputPosition, outputCutoffHz (readings[Parameters::hpf] (hpfParam->get())));
 
     // Level and Drive are read anew for every sample, a prepared block's worth at a time.
     const int piece = static_cast<int> (levelPerSample.size());
@@ -235,8 +254,8 @@ void MorvaneAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juc
         const int n = juce::jmin (piece, numSamples - start);
         for (size_t i = 0; i < static_cast<size_t> (n); ++i)
         {
-            levelPerSample[i] = static_cast<double> (levelReading (levelParam->get()));
-            drivePerSample[i] = static_cast<double> (driveReading (driveParam->get()));
+            levelPerSample[i] = static_cast<double> (readings[Parameters::level] (levelParam->get()));
+            drivePerSample[i] = static_cast<double> (readings[Parameters::drive] (driveParam->get()));
         }
         engine->processBlock (left + start, right + start, n, sampleRate, levelPerSample.data(), drivePerSample.data(),
                               keyIndex, isMono);
@@ -296,8 +315,16 @@ void MorvaneAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void MorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    SavedState::write ({ enableParam->get(), levelParam->get(), driveParam->get(), hpfParam->get(), keyParam->get() },
-                       destData);
+    SavedState::Values values {};
+    for (size_t i = 0; i < Parameters::count; ++i)
+    {
+        const auto index = static_cast<Parameters::Index> (i);
+        // The switch is saved as what it plays: on or off.
+        values[i] = Parameters::all[i].kind == Parameters::Kind::onOff
+                      ? (static_cast<const juce::AudioParameterBool&> (parameter (index)).get() ? 1.0f : 0.0f)
+                      : plainValue (index);
+    }
+    SavedState::write (values, destData);
 }
 
 void MorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -306,17 +333,20 @@ void MorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (! reading.has_value())
         return;
 
-    const bool isOn = reading->enable.value_or (enableParam->get() ? 1.0 : 0.0) != 0.0;
-    if (isOn != enableParam->get())
-        *enableParam = isOn;
-
-    const std::pair<juce::AudioParameterFloat*, std::optional<double>> continuous[] = { { levelParam, reading->level },
-                                                                                        { driveParam, reading->drive },
-                                                                                        { hpfParam, reading->hpf },
-                                                                                        { keyParam, reading->key } };
-    for (const auto& [parameter, value] : continuous)
-        if (value.has_value())
-            assignApproximately (*parameter, static_cast<float> (*value));
+    for (size_t i = 0; i < Parameters::count; ++i)
+    {
+        const auto& value = (*reading)[i];
+        auto& target = parameter (static_cast<Parameters::Index> (i));
+        if (Parameters::all[i].kind == Parameters::Kind::onOff)
+        {
+            auto& onOff = static_cast<juce::AudioParameterBool&> (target);
+            const bool isOn = value.value_or (onOff.get() ? 1.0 : 0.0) != 0.0;
+            if (isOn != onOff.get())
+                onOff = isOn;
+        }
+        else if (value.has_value())
+            assignApproximately (static_cast<juce::AudioParameterFloat&> (target), static_cast<float> (*value));
+    }
 }
 
 bool MorvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

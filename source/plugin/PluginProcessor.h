@@ -1,17 +1,18 @@
 #pragma once
 
 #include "DSP.h"
-#include "ParameterIds.h"
+#include "Parameters.h"
 #include "UpdateCheck.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <memory>
 #include <vector>
 
-// The object a host works with for each instance: five parameters, the engine, and the few values
+// The object a host works with for each instance: the parameters of Parameters.h, the engine, and the few values
 // the window shares with the audio thread. Everything sound-related happens in CDSP.
 class MorvaneAudioProcessor : public juce::AudioProcessor
 {
@@ -53,6 +54,10 @@ public:
     // framework's finds the instance the framework just made for it.
     static MorvaneAudioProcessor* lastCreatedOnThisThread() noexcept;
 
+    // The table's parameters by index, in the order hosts see them, and their plain values.
+    juce::RangedAudioParameter& parameter (Parameters::Index index) const;
+    float plainValue (Parameters::Index index) const;
+
     juce::AudioParameterBool* enableParam = nullptr;
     juce::AudioParameterFloat* levelParam = nullptr;
     juce::AudioParameterFloat* driveParam = nullptr;
@@ -93,8 +98,7 @@ private:
         float last;
     };
 
-    juce::AudioParameterFloat* addContinuousParameter (const juce::String& id, const juce::String& name,
-                                                       float defaultValue);
+    static juce::RangedAudioParameter* makeParameter (const Parameters::Parameter& declared);
     void handleNoteOns (const juce::MidiBuffer& midiMessages);
     void prepareEngine (int largestBlock);
 
@@ -105,7 +109,7 @@ private:
     // longer blocks are processed in pieces of that size.
     std::vector<double> levelPerSample, drivePerSample;
     bool engineRanInLastBlock = false;
-    FiniteReading enableReading, levelReading, driveReading, hpfReading, keyReading;
+    std::array<FiniteReading, Parameters::count> readings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorvaneAudioProcessor)
 };

@@ -1,7 +1,6 @@
 #include "SavedState.h"
 
 #include "NumberText.h"
-#include "ParameterIds.h"
 #include "StateText.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -51,14 +50,18 @@ std::optional<double> number (const juce::XmlElement& xml, const char* name)
     return withBoundedExponents (xml.getStringAttribute (name)).getDoubleValue();
 }
 
-std::optional<double> continuousNumber (const juce::XmlElement& xml, const char* name)
+std::optional<double> numberFor (const juce::XmlElement& xml, const Parameters::Parameter& parameter)
 {
-    const auto value = number (xml, name);
-    return value.has_value() && std::isnan (*value) ? std::nullopt : value;
+    const auto value = number (xml, parameter.id);
+    if (parameter.kind == Parameters::Kind::continuous && value.has_value() && std::isnan (*value))
+        return std::nullopt;
+    return value;
 }
 
-juce::String attributeText (float value)
+juce::String attributeText (const Parameters::Parameter& parameter, float value)
 {
+    if (parameter.kind == Parameters::Kind::onOff)
+        return value != 0.0f ? "1" : "0";
     return NumberText::xmlAttribute (static_cast<double> (value));
 }
 } // namespace
@@ -66,11 +69,8 @@ juce::String attributeText (float value)
 void write (const Values& values, juce::MemoryBlock& destination)
 {
     juce::XmlElement xml (stateTag);
-    xml.setAttribute (ParameterIds::enable, values.enabled ? "1" : "0");
-    xml.setAttribute (ParameterIds::level, attributeText (values.level));
-    xml.setAttribute (ParameterIds::drive, attributeText (values.drive));
-    xml.setAttribute (ParameterIds::hpf, attributeText (values.hpf));
-    xml.setAttribute (ParameterIds::key, attributeText (values.key));
+    for (size_t i = 0; i < Parameters::count; ++i)
+        xml.setAttribute (Parameters::all[i].id, attributeText (Parameters::all[i], values[i]));
     juce::AudioProcessor::copyXmlToBinary (xml, destination);
 }
 
@@ -83,8 +83,9 @@ std::optional<Reading> read (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateTag))
         return std::nullopt;
 
-    return Reading { number (*xml, ParameterIds::enable), continuousNumber (*xml, ParameterIds::level),
-                     continuousNumber (*xml, ParameterIds::drive), continuousNumber (*xml, ParameterIds::hpf),
-                     continuousNumber (*xml, ParameterIds::key) };
+    Reading reading;
+    for (size_t i = 0; i < Parameters::count; ++i)
+        reading[i] = numberFor (*xml, Parameters::all[i]);
+    return reading;
 }
 } // namespace SavedState

@@ -69,40 +69,56 @@ LookAndFeelType& MorvaneAudioProcessorEditor::skin (juce::Component& control)
     return result;
 }
 
+// Each of the processor's parameters gets the control the parameter table gives it; one the table
+// does not declare, or declares as another kind, gets a warning instead.
 void MorvaneAudioProcessorEditor::createControlsFromParameters()
 {
     for (auto* parameter : juce::Array<juce::AudioProcessorParameter*> (processor.getParameters()))
     {
         parametersByName.emplace_back (parameter->getName (nameQueryLength), parameter);
-        if (auto* continuous = dynamic_cast<juce::AudioParameterFloat*> (parameter))
+        auto* continuous = dynamic_cast<juce::AudioParameterFloat*> (parameter);
+        auto* onOff = dynamic_cast<juce::AudioParameterBool*> (parameter);
+        if (continuous == nullptr && onOff == nullptr)
+            continue;
+
+        const auto id = continuous != nullptr ? continuous->getParameterID() : onOff->getParameterID();
+        const auto index = Parameters::indexOf (id.toStdString());
+        const auto kind = continuous != nullptr ? Parameters::Kind::continuous : Parameters::Kind::onOff;
+        if (! index.has_value() || Parameters::all[*index].kind != kind)
         {
-            const auto& id = continuous->getParameterID();
-            if (id == ParameterIds::level)
-            {
-                setUpSlider (levelSlider, *continuous);
-                skin<CustomLookAndFeel_SliderL> (levelSlider);
-            }
-            else if (id == ParameterIds::drive)
-            {
-                setUpSlider (driveSlider, *continuous);
-                skin<CustomLookAndFeel_SliderD> (driveSlider);
-            }
-            else if (id == ParameterIds::hpf)
-            {
-                setUpSlider (hpfSlider, *continuous);
-                skin<CustomLookAndFeel_SliderH> (hpfSlider);
-            }
-            else if (id != ParameterIds::key)
-                warnAboutUnknownParameter (id);
+            warnAboutUnknownParameter (id);
+            continue;
         }
-        else if (auto* onOff = dynamic_cast<juce::AudioParameterBool*> (parameter))
-        {
-            if (onOff->getParameterID() == ParameterIds::enable)
-                setUpEnableButton (*onOff);
-            else
-                warnAboutUnknownParameter (onOff->getParameterID());
-        }
+
+        const auto& declared = Parameters::all[*index];
+        if (declared.control == Parameters::Control::enableSwitch)
+            setUpEnableButton (*onOff);
+        else if (declared.control == Parameters::Control::slider)
+            setUpSliderInColumn (declared.column, *continuous);
     }
+}
+
+void MorvaneAudioProcessorEditor::setUpSliderInColumn (size_t column, const juce::AudioParameterFloat& parameter)
+{
+    auto& slider = *slidersByColumn()[column];
+    setUpSlider (slider, parameter);
+    switch (column)
+    {
+    case WindowLayout::levelColumn:
+        skin<CustomLookAndFeel_SliderL> (slider);
+        break;
+    case WindowLayout::driveColumn:
+        skin<CustomLookAndFeel_SliderD> (slider);
+        break;
+    default:
+        skin<CustomLookAndFeel_SliderH> (slider);
+        break;
+    }
+}
+
+std::array<juce::Slider*, WindowLayout::sliderColumns.size()> MorvaneAudioProcessorEditor::slidersByColumn() noexcept
+{
+    return { &levelSlider, &driveSlider, &hpfSlider };
 }
 
 void MorvaneAudioProcessorEditor::setUpSlider (juce::Slider& slider, const juce::AudioParameterFloat& parameter)
@@ -178,9 +194,9 @@ void MorvaneAudioProcessorEditor::resized()
 {
     using namespace WindowLayout;
     enableButton.setBounds (enableSwitchBounds());
-    levelSlider.setBounds (sliderBounds (levelColumn));
-    driveSlider.setBounds (sliderBounds (driveColumn));
-    hpfSlider.setBounds (sliderBounds (hpfColumn));
+    const auto sliders = slidersByColumn();
+    for (size_t column = 0; column < sliders.size(); ++column)
+        sliders[column]->setBounds (sliderBounds (static_cast<Column> (column)));
     for (size_t key = 0; key < keyButtons.size(); ++key)
         keyButtons[key].setBounds (keyBounds (key));
     if (playsIntro)

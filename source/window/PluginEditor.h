@@ -87,6 +87,9 @@ private:
 
     void createControlsFromParameters();
     void setUpSlider (juce::Slider& slider, const juce::AudioParameterFloat& parameter);
+    void setUpSliderInColumn (size_t column, const juce::AudioParameterFloat& parameter);
+    // The sliders in the window's columns, left to right.
+    std::array<juce::Slider*, WindowLayout::sliderColumns.size()> slidersByColumn() noexcept;
     void setUpEnableButton (const juce::AudioParameterBool& parameter);
     void setUpKeyButtons();
     void setUpIntroOverlay();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImageCatalogue.h"
+#include "Parameters.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -20,8 +21,8 @@ constexpr int frameHeightOf (ImageCatalogue::Role role)
     return ImageCatalogue::info (role).height / ImageCatalogue::info (role).frameCount;
 }
 
-// The three vertical sliders, Level, Drive and HPF from left to right, each with its read-out of
-// five 16-pixel glyph cells underneath.
+// The three vertical sliders from left to right (the parameter table says whose column is whose),
+// each with its read-out of five 16-pixel glyph cells underneath.
 struct SliderColumn
 {
     int x;        // left edge of the slider
@@ -30,9 +31,9 @@ struct SliderColumn
 constexpr std::array<SliderColumn, 3> sliderColumns { { { 107, 112 }, { 198, 201 }, { 288, 293 } } };
 enum Column : size_t
 {
-    levelColumn,
-    driveColumn,
-    hpfColumn
+    levelColumn = Parameters::all[Parameters::level].column,
+    driveColumn = Parameters::all[Parameters::drive].column,
+    hpfColumn = Parameters::all[Parameters::hpf].column
 };
 constexpr int sliderTop = 106;
 constexpr int sliderWidth = ImageCatalogue::info (ImageCatalogue::Role::thumbLevel).width;
@@ -94,27 +95,28 @@ constexpr juce::Point<int> hpfLampOrigin { 416, 361 };
 constexpr juce::Point<int> levelLampOrigin { 398, 327 };
 constexpr juce::Point<int> meterGlowOrigin { 43, 56 };
 
-// One octave from C: white keys 56 pixels apart from x = 47, black keys between them.
+// One octave from C, a key for each of the Key parameter's scale points (whose labels name them):
+// white keys 56 pixels apart from x = 47, black keys between them.
 struct Key
 {
-    const char* name;
     bool black;
     int x;
 };
 constexpr std::array<Key, 12> keys { {
-    { "C", false, 47 },
-    { "C#", true, 75 },
-    { "D", false, 103 },
-    { "D#", true, 131 },
-    { "E", false, 159 },
-    { "F", false, 215 },
-    { "F#", true, 243 },
-    { "G", false, 271 },
-    { "G#", true, 299 },
-    { "A", false, 327 },
-    { "A#", true, 355 },
-    { "B", false, 383 },
+    { false, 47 },
+    { true, 75 },
+    { false, 103 },
+    { true, 131 },
+    { false, 159 },
+    { false, 215 },
+    { true, 243 },
+    { false, 271 },
+    { true, 299 },
+    { false, 327 },
+    { true, 355 },
+    { false, 383 },
 } };
+static_assert (keys.size() == Parameters::all[Parameters::key].scaleLabelCount);
 constexpr int keyWidth = ImageCatalogue::info (ImageCatalogue::Role::keyWhite).width;
 constexpr int keyHeight = frameHeightOf (ImageCatalogue::Role::keyWhite);
 constexpr int blackKeyY = 479;

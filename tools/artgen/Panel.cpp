@@ -304,8 +304,9 @@ void paintKeyDeck (juce::Graphics& g)
 {
     drawRecess (g, keyDeck, 8.0f, juce::Colour (0xee141518));
 
-    for (const auto& key : layout::keys)
+    for (size_t index = 0; index < layout::keys.size(); ++index)
     {
+        const auto& key = layout::keys[index];
         const auto bounds = layout::keyBounds (key).toFloat();
         drawRecess (g,
                     { bounds.getX() + 1.5f, bounds.getY() + 0.5f, bounds.getWidth() - 3.0f, bounds.getHeight() - 2.0f },
@@ -313,7 +314,7 @@ void paintKeyDeck (juce::Graphics& g)
 
         // Note names run along the gap between the two rows.
         const float labelY = (float) (layout::blackKeyY + layout::keyHeight);
-        drawPrintedText (g, key.name, panelFont (8.5f, true),
+        drawPrintedText (g, Parameters::all[Parameters::key].scaleLabels[index], panelFont (8.5f, true),
                          { bounds.getCentreX() - 12.0f, labelY, 24.0f, (float) (layout::whiteKeyY) -labelY },
                          juce::Justification::centred, juce::Colour (key.black ? secondaryInk : printInk));
     }

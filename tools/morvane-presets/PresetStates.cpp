@@ -81,25 +81,24 @@ std::optional<SavedState::Reading> readingOf (juce::AudioPluginInstance& plugin)
     return SavedState::read (blob.getData(), (int) blob.getSize());
 }
 
-// What a reading says differs from the preset's values: the continuous ones to the parameters'
-// step, the switch and the key index exactly.
+// What a reading says differs from the preset's values: the switches exactly (on or off), the
+// continuous ones to half of their step.
 juce::String differences (const FactoryPreset& preset, const SavedState::Reading& reading)
 {
-    constexpr double halfStep = 0.0005;
     juce::StringArray problems;
-    const auto near = [&] (const char* name, const std::optional<double>& value, double expected)
+    for (size_t i = 0; i < Parameters::count; ++i)
     {
-        if (! value.has_value() || std::abs (*value - expected) > halfStep)
-            problems.add (juce::String (name) + " is " + (value ? juce::String (*value) : "missing") + ", not "
-                          + juce::String (expected));
-    };
-    near ("Level", reading.level, preset.level);
-    near ("Drive", reading.drive, preset.drive);
-    near ("HPF", reading.hpf, preset.hpf);
-    if (! reading.enable.has_value() || (*reading.enable != 0.0) != preset.enable)
-        problems.add ("Enable differs");
-    if (! reading.key.has_value() || MorvaneAudioProcessor::keyIndexForValue ((float) *reading.key) != preset.keyIndex)
-        problems.add ("Key selects another key");
+        const auto& parameter = Parameters::all[i];
+        const auto& value = reading[i];
+        const double expected = preset.values[i];
+        const bool matches = value.has_value()
+                          && (parameter.kind == Parameters::Kind::onOff
+                                  ? (*value != 0.0) == (expected != 0.0)
+                                  : std::abs (*value - expected) <= 0.5 * static_cast<double> (parameter.step));
+        if (! matches)
+            problems.add (juce::String (parameter.name) + " is " + (value ? juce::String (*value) : "missing")
+                          + ", not " + juce::String (expected));
+    }
     return problems.joinIntoString ("; ");
 }
 } // namespace
@@ -178,6 +177,6 @@ juce::String lv2PluginUri()
 
 double hpfCutoffHz (const FactoryPreset& preset)
 {
-    return MorvaneAudioProcessor::outputCutoffHz ((float) preset.hpf);
+    return MorvaneAudioProcessor::outputCutoffHz ((float) preset.values[Parameters::hpf]);
 }
 } // namespace morvane::presets

@@ -84,7 +84,7 @@ int list()
     for (const auto& preset : factoryPresets)
     {
         std::cout << preset.fileStem << '\t' << preset.name << '\t' << preset.material << '\t'
-                  << firstKeyNote + preset.keyIndex;
+                  << firstKeyNote + keyIndex (preset);
         for (const auto& value : parameterValues (preset))
             std::cout << '\t' << NumberText::fixed (value.value, 3);
         std::cout << '\n';
@@ -96,11 +96,15 @@ int table()
 {
     std::cout << "| preset | Enable | Level | Drive | HPF | Key | purpose |\n|---|---|---|---|---|---|---|\n";
     for (const auto& preset : factoryPresets)
-        std::cout << "| " << preset.name << " | " << (preset.enable ? "on" : "off") << " | "
-                  << NumberText::fixed (preset.level, 2) << " | " << NumberText::fixed (preset.drive, 2) << " | "
-                  << NumberText::fixed (preset.hpf, 2) << " (" << NumberText::fixed (hpfCutoffHz (preset), 0)
-                  << " Hz) | " << keyName (preset.keyIndex) << " ("
-                  << NumberText::fixed (keyFrequency (preset.keyIndex), 2) << " Hz) | " << preset.purpose << " |\n";
+    {
+        const auto& values = preset.values;
+        std::cout << "| " << preset.name << " | " << (values[Parameters::enable] != 0.0 ? "on" : "off") << " | "
+                  << NumberText::fixed (values[Parameters::level], 2) << " | "
+                  << NumberText::fixed (values[Parameters::drive], 2) << " | "
+                  << NumberText::fixed (values[Parameters::hpf], 2) << " ("
+                  << NumberText::fixed (hpfCutoffHz (preset), 0) << " Hz) | " << keyName (keyIndex (preset)) << " ("
+                  << NumberText::fixed (keyFrequency (keyIndex (preset)), 2) << " Hz) | " << preset.purpose << " |\n";
+    }
     return 0;
 }
 } // namespace

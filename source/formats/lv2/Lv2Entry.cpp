@@ -131,7 +131,7 @@ bool sameBits (float a, float b) noexcept
 class Instance
 {
 public:
-    static constexpr size_t numParameters = 5;
+    static constexpr size_t numParameters = Parameters::count;
     // The framework's own ports after the audio ones: atom input and output, latency, free-wheeling
     // and enabled. The parameters' ports follow them.
     static constexpr uint32_t frameworkPortsAfterAudio = 5;
@@ -153,7 +153,7 @@ public:
         for (size_t i = 0; i < numParameters; ++i)
         {
             ranged[i] = dynamic_cast<juce::RangedAudioParameter*> (parameters[(int) i]);
-            const auto uri = juce::String (JucePlugin_LV2URI) + ":" + ranged[i]->getParameterID();
+            const auto uri = juce::String (JucePlugin_LV2URI) + ":" + Parameters::all[i].id;
             properties[i] = map.map (map.handle, uri.toRawUTF8());
             lastHostValue[i] = ranged[i]->convertFrom0to1 (ranged[i]->getDefaultValue());
             windowWrote[i] = std::numeric_limits<float>::quiet_NaN();
@@ -270,7 +270,7 @@ private:
     // A toggled port is on for any value above zero, however a host's control rounds it.
     float normalisedFromPort (size_t parameter, float hostValue) const
     {
-        if (ranged[parameter]->isBoolean())
+        if (Parameters::all[parameter].kind == Parameters::Kind::onOff)
             return hostValue > 0.0f ? 1.0f : 0.0f;
         return ranged[parameter]->convertTo0to1 (hostValue);
     }
