@@ -10,7 +10,7 @@ if(PkgConfig_FOUND)
 endif()
 
 if(LILV_FOUND)
-  morvane_add_gtest(lv2_tests USES_DISPLAY Lv2Tests.cpp Lv2TestHost.cpp Lv2EmbeddedWindow.cpp WindowManagerAtoms.cpp)
+  morvane_add_gtest(lv2_tests USES_DISPLAY Lv2Tests.cpp support/Lv2TestHost.cpp support/Lv2EmbeddedWindow.cpp support/WindowManagerAtoms.cpp)
   # The system's lilv and LV2 headers, ahead of the copies the framework carries for its own host.
   target_include_directories(lv2_tests BEFORE PRIVATE ${LILV_INCLUDE_DIRS})
   target_link_libraries(lv2_tests PRIVATE PkgConfig::LILV morvane_tool_support X11::X11 ${CMAKE_DL_LIBS})
@@ -23,8 +23,8 @@ if(LILV_FOUND)
 
   # The window inside a GTK2 host process, whose X error handler ends the process on any X error.
   pkg_check_modules(GDK2 REQUIRED IMPORTED_TARGET gdk-2.0)
-  morvane_add_gtest(lv2_gtk_host_tests USES_DISPLAY Lv2GtkHostTests.cpp Lv2TestHost.cpp Lv2EmbeddedWindow.cpp
-    WindowManagerAtoms.cpp)
+  morvane_add_gtest(lv2_gtk_host_tests USES_DISPLAY Lv2GtkHostTests.cpp support/Lv2TestHost.cpp support/Lv2EmbeddedWindow.cpp
+    support/WindowManagerAtoms.cpp)
   target_include_directories(lv2_gtk_host_tests BEFORE PRIVATE ${LILV_INCLUDE_DIRS})
   target_link_libraries(lv2_gtk_host_tests PRIVATE PkgConfig::LILV PkgConfig::GDK2 morvane_tool_support X11::X11
     X11::Xtst ${CMAKE_DL_LIBS})
@@ -37,9 +37,9 @@ else()
   set_tests_properties(Lv2Plugin.NeedsLilv PROPERTIES SKIP_RETURN_CODE ${MORVANE_LV2_SKIP})
 endif()
 
-# What a host hands the entry point byte for byte, malformed on purpose (tests/Lv2RawHost.*); the
+# What a host hands the entry point byte for byte, malformed on purpose (tests/support/Lv2RawHost.*); the
 # heap counter sees the audio thread's calls inside the bundle too.
-morvane_add_gtest(lv2_input_tests Lv2InputTests.cpp Lv2RawHost.cpp AllocationCounter.cpp)
+morvane_add_gtest(lv2_input_tests Lv2InputTests.cpp support/Lv2RawHost.cpp support/AllocationCounter.cpp)
 target_link_libraries(lv2_input_tests PRIVATE ${CMAKE_DL_LIBS})
 target_compile_definitions(lv2_input_tests PRIVATE ${MORVANE_LV2_BINARY_DEFINITIONS})
 add_dependencies(lv2_input_tests Morvane_LV2)

@@ -2,7 +2,7 @@
 # loopback endpoint, and the dialogs on the desktop (needs DISPLAY, as the window tests do).
 find_package(X11 REQUIRED)
 
-morvane_add_gtest(notice_tests USES_DISPLAY LanguageTests.cpp InstalledFontTests.cpp UpdateCheckTests.cpp AboutDialogTests.cpp WindowManagerAtoms.cpp
+morvane_add_gtest(notice_tests USES_DISPLAY LanguageTests.cpp InstalledFontTests.cpp UpdateCheckTests.cpp AboutDialogTests.cpp support/WindowManagerAtoms.cpp
   SanitizerSuppressions.cpp)
 # The loopback endpoints speak HTTPS with a certificate the tests make.
 find_package(OpenSSL REQUIRED)

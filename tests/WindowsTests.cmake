@@ -5,7 +5,7 @@
 set(MORVANE_LINUX_BUILD ${PROJECT_SOURCE_DIR}/build CACHE PATH "The Linux build the Windows one is compared with")
 
 # The audio thread's heap calls, counted through the executable's imports of the C runtime.
-morvane_add_gtest(realtime_tests RealtimeTests.cpp AllocationCounterWindows.cpp)
+morvane_add_gtest(realtime_tests RealtimeTests.cpp support/AllocationCounterWindows.cpp)
 
 # The first UI language comes from Windows; Wine takes it from the Unix locale it starts in.
 add_executable(windows_language_tests WindowsLanguageTests.cpp ${CMAKE_CURRENT_SOURCE_DIR}/TestMain.cpp)

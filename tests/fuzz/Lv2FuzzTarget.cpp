@@ -11,7 +11,7 @@
 // follow; byte 1 the room (values below 64 as they are, above in steps of 128 bytes); byte 2 the
 // block's length; then 20 bytes of port values when asked for; the rest is the input sequence,
 // header included. URIDs are fixed (see Lv2RawHost.h): 1 atom:Sequence, 2 atom:Object, ...
-#include "../Lv2RawHost.h"
+#include "Lv2RawHost.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 //
 // Input: byte 0 says which calls get the rest as their stream (bit 0 the component's setState,
 // bit 1 the controller's setComponentState, bit 2 the controller's setState).
-#include "../Vst3RawHost.h"
+#include "Vst3RawHost.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -14,7 +14,7 @@
 // and output channels in bits 0-1 and 2-3, a process context in bit 4), the input's value, up to
 // four notes (offset, pitch), up to three parameter points (parameter, offset, value) and the
 // context's position.
-#include "../Vst3RawHost.h"
+#include "Vst3RawHost.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wshadow"

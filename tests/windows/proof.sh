@@ -5,6 +5,8 @@
 # render difference allowed (MAX_RENDER_ULPS). Work files go to $WINDOWS_BUILD/proof, pictures to
 # $WINDOWS_BUILD/pictures.
 set -euo pipefail
+# A failure inside a function whose output is taken ends the proof too.
+shopt -s inherit_errexit
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 : "${LINUX_BUILD:?}" "${WINDOWS_BUILD:?}" "${MAX_RENDER_ULPS:=0}"
 
@@ -30,19 +32,43 @@ on_windows() { "$repo/scripts/wine-run.sh" "$@"; }
 # What the two factories, buses and parameters say, without the lines that name the files.
 describe() { grep -v -e 'bundle' -e '\.vst3' -e '\.so' -e 'x86_64'; }
 
+# The parameter table (ID, name, kind, default), as the plug-in declares it.
+parameters() { "$LINUX_BUILD/tools/morvane-presets/morvane-presets" parameters; }
+
+# Both builds describe themselves alike: WINDOWS_BUNDLE (a path on this machine).
+same_info() {
+  "$linux_host" info "$linux_bundle" | describe >"$work/linux.txt"
+  on_windows "$windows_host" info "$(win "$1")" | tr -d '\r' | describe >"$work/windows.txt"
+  parameters | while IFS="$(printf '\t')" read -r _ name _ _; do
+    grep -q "\"$name\"" "$work/windows.txt" || { echo "no parameter $name on Windows" >&2; exit 1; }
+  done
+  diff -u "$work/linux.txt" "$work/windows.txt"
+}
+
+# Each .vstpreset in PRESET_DIR loads in both builds (the Windows one at WINDOWS_BUNDLE) with the
+# same parameters; prints how many there were.
+same_presets() {
+  local count=0 preset
+  for preset in "$2"/*.vstpreset; do
+    [ -f "$preset" ] || continue
+    "$linux_host" state "$linux_bundle" --preset "$preset" | grep -v '\.vstpreset' >"$work/linux-preset.txt"
+    on_windows "$windows_host" state "$(win "$1")" --preset "$(win "$preset")" | tr -d '\r' \
+      | grep -v '\.vstpreset' | diff -u "$work/linux-preset.txt" - >&2
+    count=$((count + 1))
+  done
+  echo "$count"
+}
+
 case "$1" in
   info)
-    "$linux_host" info "$linux_bundle" | describe >"$work/linux.txt"
-    on_windows "$windows_host" info "$(win "$windows_bundle")" | tr -d '\r' | describe >"$work/windows.txt"
-    for name in Enable Level Drive HPF Key; do
-      grep -q "\"$name\"" "$work/windows.txt" || { echo "no parameter $name on Windows" >&2; exit 1; }
-    done
-    diff -u "$work/linux.txt" "$work/windows.txt"
+    same_info "$windows_bundle"
     echo "info: the same $(wc -l <"$work/linux.txt") lines from both builds"
     ;;
 
   state)
-    settings=(--set Enable=0 --set Level=0.25 --set Drive=0.8 --set HPF=0.4 --set Key=0.6)
+    # Every parameter away from its default: a switch flipped, a continuous value moved by 0.35.
+    read -ra settings <<<"$(parameters | awk -F '\t' '{ v = $3 == "switch" ? 1 - $4 : $4 + 0.35; if (v > 1) v -= 1;
+      printf "--set %s=%.3f ", $2, v }')"
     "$linux_host" state "$linux_bundle" --save "$work/linux.vststate" "${settings[@]}" >/dev/null
     on_windows "$windows_host" state "$(win "$windows_bundle")" --save "$(win "$work/windows.vststate")" \
       "${settings[@]}" >/dev/null
@@ -93,14 +119,7 @@ case "$1" in
     presets_tool=$LINUX_BUILD/tools/morvane-presets/morvane-presets
     linux_lv2=$LINUX_BUILD/Morvane_artefacts/Release/LV2/Morvane.lv2
     "$presets_tool" write "$linux_bundle" "$linux_lv2" "$work/presets" >/dev/null
-    count=0
-    for preset in "$work"/presets/vst3/*.vstpreset; do
-      "$linux_host" state "$linux_bundle" --preset "$preset" | grep -v '\.vstpreset' >"$work/linux.txt"
-      on_windows "$windows_host" state "$(win "$windows_bundle")" --preset "$(win "$preset")" | tr -d '\r' \
-        | grep -v '\.vstpreset' >"$work/windows.txt"
-      diff -u "$work/linux.txt" "$work/windows.txt"
-      count=$((count + 1))
-    done
+    count=$(same_presets "$windows_bundle" "$work/presets/vst3")
     [ "$count" -gt 0 ] || { echo "no presets were written" >&2; exit 1; }
     echo "presets: $count factory presets read the same in both builds"
     ;;
@@ -126,15 +145,8 @@ case "$1" in
     while read -r dll; do
       case " $(echo $system_dlls) " in *" ${dll%.dll} "*) ;; *) echo "the module imports $dll" >&2; exit 1 ;; esac
     done <"$work/imports.txt"
-    "$linux_host" info "$linux_bundle" | describe >"$work/linux.txt"
-    on_windows "$windows_host" info "$(win "$root/Morvane.vst3")" | tr -d '\r' | describe | diff -u "$work/linux.txt" -
-    count=0
-    for preset in "$root"/presets/*.vstpreset; do
-      "$linux_host" state "$linux_bundle" --preset "$preset" | grep -v '\.vstpreset' >"$work/linux-preset.txt"
-      on_windows "$windows_host" state "$(win "$root/Morvane.vst3")" --preset "$(win "$preset")" | tr -d '\r' \
-        | grep -v '\.vstpreset' | diff -u "$work/linux-preset.txt" -
-      count=$((count + 1))
-    done
+    same_info "$root/Morvane.vst3"
+    count=$(same_presets "$root/Morvane.vst3" "$root/presets")
     [ "$count" -gt 0 ] || { echo "the zip has no presets" >&2; exit 1; }
     echo "package: ${zip_file##*/}, $(stat -c %s "$zip_file") bytes; module $(stat -c %s "$module") bytes" \
       "importing $(wc -l <"$work/imports.txt") system DLLs; $count presets read as on Linux"

@@ -6,8 +6,9 @@
 //                                                          instance holds exactly its values
 //   morvane-presets list                                   one tab-separated line per preset:
 //                                                          stem, name, material, key note (MIDI),
-//                                                          then the five values in parameter order
+//                                                          then the values in parameter order
 //   morvane-presets table                                  the presets as a Markdown table
+//   morvane-presets parameters                             the parameter table, a line each
 #include "FactoryPresets.h"
 #include "Lv2Presets.h"
 #include "PresetStates.h"
@@ -92,6 +93,17 @@ int list()
     return 0;
 }
 
+// The parameter table as scripts read it: a line per parameter, tab-separated: ID, name, kind
+// ("switch" or "continuous"), default.
+int parameters()
+{
+    for (const auto& parameter : Parameters::all)
+        std::cout << parameter.id << '\t' << parameter.name << '\t'
+                  << (parameter.kind == Parameters::Kind::onOff ? "switch" : "continuous") << '\t'
+                  << NumberText::fixed (parameter.defaultValue, 3) << '\n';
+    return 0;
+}
+
 int table()
 {
     std::cout << "| preset | Enable | Level | Drive | HPF | Key | purpose |\n|---|---|---|---|---|---|---|\n";
@@ -116,6 +128,8 @@ int main (int argc, char* argv[])
     {
         if (command == "list" && argc == 2)
             return list();
+        if (command == "parameters" && argc == 2)
+            return parameters();
         if (command == "table" && argc == 2)
             return table();
         if ((command == "write" && argc == 5) || (command == "check" && argc == 4))
@@ -134,6 +148,6 @@ int main (int argc, char* argv[])
         return 1;
     }
     std::cerr
-        << "usage: morvane-presets write VST3_BUNDLE LV2_BUNDLE OUT_DIR | check VST3_BUNDLE OUT_DIR | list | table\n";
+        << "usage: morvane-presets write VST3_BUNDLE LV2_BUNDLE OUT_DIR | check VST3_BUNDLE OUT_DIR | list | table | parameters\n";
     return 2;
 }

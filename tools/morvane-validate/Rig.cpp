@@ -12,13 +12,38 @@ juce::AudioProcessorParameter& parameterNamed (juce::AudioPluginInstance& plugin
         return *parameter;
     throw SetupError ("the plug-in has no parameter named " + name);
 }
+
+std::array<juce::AudioProcessorParameter*, Parameters::count> parametersOf (juce::AudioPluginInstance& plugin)
+{
+    std::array<juce::AudioProcessorParameter*, Parameters::count> parameters {};
+    for (size_t i = 0; i < Parameters::count; ++i)
+        parameters[i] = &parameterNamed (plugin, Parameters::all[i].name);
+    return parameters;
+}
 } // namespace
 
 Controls::Controls (juce::AudioPluginInstance& plugin)
-    : enable (parameterNamed (plugin, "Enable")), level (parameterNamed (plugin, "Level")),
-      drive (parameterNamed (plugin, "Drive")), hpf (parameterNamed (plugin, "HPF")),
-      key (parameterNamed (plugin, "Key"))
+    : parameters (parametersOf (plugin)), enable (*parameters[Parameters::enable]),
+      level (*parameters[Parameters::level]), drive (*parameters[Parameters::drive])
 {
+}
+
+std::vector<juce::AudioProcessorParameter*> Controls::continuous() const
+{
+    std::vector<juce::AudioProcessorParameter*> result;
+    for (size_t i = 0; i < Parameters::count; ++i)
+        if (Parameters::all[i].kind == Parameters::Kind::continuous)
+            result.push_back (parameters[i]);
+    return result;
+}
+
+std::vector<juce::AudioProcessorParameter*> Controls::setByHostOnly() const
+{
+    std::vector<juce::AudioProcessorParameter*> result;
+    for (size_t i = 0; i < Parameters::count; ++i)
+        if (i != Parameters::key)
+            result.push_back (parameters[i]);
+    return result;
 }
 
 Rig::Rig (const juce::File& bundle)

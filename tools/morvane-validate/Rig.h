@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Parameters.h"
 #include "Tally.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -7,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace morvane::validate
 {
@@ -15,22 +17,23 @@ struct SetupError : std::runtime_error
     explicit SetupError (const juce::String& message) : std::runtime_error (message.toStdString()) {}
 };
 
-// The plug-in's own parameters as the host sees them, looked up by name once per instance.
+// The plug-in's own parameters as the host sees them, looked up once per instance by the names
+// the parameter table gives them.
 struct Controls
 {
     explicit Controls (juce::AudioPluginInstance& plugin);
 
+    // In the table's order.
+    std::array<juce::AudioProcessorParameter*, Parameters::count> parameters;
     juce::AudioProcessorParameter& enable;
     juce::AudioProcessorParameter& level;
     juce::AudioProcessorParameter& drive;
-    juce::AudioProcessorParameter& hpf;
-    juce::AudioProcessorParameter& key;
 
     bool isEnabled() const { return enable.getValue() >= 0.5f; }
-    std::array<juce::AudioProcessorParameter*, 4> continuous() const { return { &level, &drive, &hpf, &key }; }
+    std::vector<juce::AudioProcessorParameter*> continuous() const;
     // Key is left out: notes change it on the audio thread, and the framework's VST3 host passes
     // such changes to the plug-in's edit controller but not to its own view of the parameter.
-    std::array<juce::AudioProcessorParameter*, 4> setByHostOnly() const { return { &enable, &level, &drive, &hpf }; }
+    std::vector<juce::AudioProcessorParameter*> setByHostOnly() const;
 };
 
 // Loads the bundle's description once and creates instances from it, as a host does.
