@@ -5,12 +5,15 @@
 #include "ImageCatalogue.h"
 #include "Lv2EmbeddedWindow.h"
 #include "Lv2TestHost.h"
+#include "Parameters.h"
 #include "PictureCompare.h"
 #include "TestSupport.h"
 #include "WindowLayout.h"
 #include "WindowManagerAtoms.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <map>
 
 using namespace morvane::test;
 
@@ -166,7 +169,7 @@ TEST (Lv2Bundle, DescribesTheProcessorsParameters)
         EXPECT_EQ (world.objects (iri, LV2_CORE__default),
                    juce::String (ranged.convertFrom0to1 (ranged.getDefaultValue())));
     }
-    ASSERT_EQ (expectedIris.size(), 5);
+    ASSERT_EQ (expectedIris.size(), static_cast<int> (Parameters::count));
 
     // The ports carry them to hosts' controls; listed as writable properties too, hosts would show
     // each parameter twice.
@@ -174,12 +177,12 @@ TEST (Lv2Bundle, DescribesTheProcessorsParameters)
         EXPECT_EQ (world.objects (pluginUri, access), "") << access;
 }
 
-// Hosts build generic controls and automation lanes from control input ports: one per parameter, in
-// the processor's order after the framework's ports, with the VST3's identifiers as symbols and its
-// names, ranges and defaults; the switch is toggled.
-TEST (Lv2Bundle, OffersEachParameterAsAControlPort)
+// Hosts build generic controls and automation lanes from control input ports: one per parameter of
+// the table, in its order after the framework's ports, with its identifiers as symbols and its
+// names, ranges and defaults; the switch is toggled, and a parameter with named values (Key's keys)
+// offers them as scale points at the values the plug-in gives them.
+TEST (Lv2Bundle, OffersEachParameterOfTheTableAsAControlPort)
 {
-    MorvaneAudioProcessor processor;
     lv2::World world (bundleOnly());
     const LilvPlugin* plugin = world.plugin (pluginUri);
     ASSERT_NE (plugin, nullptr);
@@ -189,31 +192,45 @@ TEST (Lv2Bundle, OffersEachParameterAsAControlPort)
     LilvNode* input = lilv_new_uri (lilv, LV2_CORE__InputPort);
     LilvNode* toggled = lilv_new_uri (lilv, LV2_CORE__toggled);
     constexpr uint32_t firstParameterPort = 9;
-    uint32_t index = firstParameterPort;
-    for (auto* parameter : processor.getParameters())
+    for (size_t i = 0; i < Parameters::count; ++i)
     {
-        auto& ranged = dynamic_cast<juce::RangedAudioParameter&> (*parameter);
-        SCOPED_TRACE (ranged.getParameterID().toStdString());
-        LilvNode* symbol = lilv_new_string (lilv, ranged.getParameterID().toRawUTF8());
+        const auto& declared = Parameters::all[i];
+        SCOPED_TRACE (declared.id);
+        LilvNode* symbol = lilv_new_string (lilv, declared.id);
         const LilvPort* port = lilv_plugin_get_port_by_symbol (plugin, symbol);
         lilv_node_free (symbol);
         ASSERT_NE (port, nullptr);
 
-        EXPECT_EQ (lilv_port_get_index (plugin, port), index++);
+        EXPECT_EQ (lilv_port_get_index (plugin, port), firstParameterPort + i);
         EXPECT_TRUE (lilv_port_is_a (plugin, port, control) && lilv_port_is_a (plugin, port, input));
         LilvNode* name = lilv_port_get_name (plugin, port);
-        EXPECT_EQ (juce::String (lilv_node_as_string (name)), ranged.getName (100));
+        EXPECT_STREQ (lilv_node_as_string (name), declared.name);
         lilv_node_free (name);
         LilvNode *defaultValue = nullptr, *minimum = nullptr, *maximum = nullptr;
         lilv_port_get_range (plugin, port, &defaultValue, &minimum, &maximum);
-        EXPECT_FLOAT_EQ (lilv_node_as_float (defaultValue), ranged.convertFrom0to1 (ranged.getDefaultValue()));
-        EXPECT_FLOAT_EQ (lilv_node_as_float (minimum), ranged.getNormalisableRange().start);
-        EXPECT_FLOAT_EQ (lilv_node_as_float (maximum), ranged.getNormalisableRange().end);
+        EXPECT_EQ (lilv_node_as_float (defaultValue), declared.defaultValue);
+        EXPECT_EQ (lilv_node_as_float (minimum), declared.minimum);
+        EXPECT_EQ (lilv_node_as_float (maximum), declared.maximum);
         for (LilvNode* node : { defaultValue, minimum, maximum })
             lilv_node_free (node);
-        EXPECT_EQ (lilv_port_has_property (plugin, port, toggled), ranged.isBoolean());
+        EXPECT_EQ (lilv_port_has_property (plugin, port, toggled), declared.kind == Parameters::Kind::onOff);
+
+        std::map<std::string, float> offered;
+        LilvScalePoints* points = lilv_port_get_scale_points (plugin, port);
+        LILV_FOREACH (scale_points, it, points)
+        {
+            const LilvScalePoint* point = lilv_scale_points_get (points, it);
+            offered[lilv_node_as_string (lilv_scale_point_get_label (point))] =
+                lilv_node_as_float (lilv_scale_point_get_value (point));
+        }
+        lilv_scale_points_free (points);
+        const size_t expectedPoints = declared.kind == Parameters::Kind::onOff ? 0 : declared.scaleLabelCount;
+        ASSERT_EQ (offered.size(), expectedPoints);
+        for (size_t point = 0; point < expectedPoints; ++point)
+            EXPECT_EQ (offered[declared.scaleLabels[point]], Parameters::scaleValue (declared, point))
+                << declared.scaleLabels[point];
     }
-    EXPECT_EQ (lilv_plugin_get_num_ports (plugin), index);
+    EXPECT_EQ (lilv_plugin_get_num_ports (plugin), firstParameterPort + Parameters::count);
     for (LilvNode* node : { control, input, toggled })
         lilv_node_free (node);
 }

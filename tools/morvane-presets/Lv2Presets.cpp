@@ -32,8 +32,7 @@ juce::String presetFileName (const FactoryPreset& preset)
     return juce::String (preset.fileStem) + ".ttl";
 }
 
-juce::String presetTurtle (const juce::String& pluginUri, const Lv2Preset& entry,
-                           const std::set<std::string>& portSymbols)
+juce::String presetTurtle (const juce::String& pluginUri, const Lv2Preset& entry)
 {
     const auto& preset = entry.preset;
     juce::String text = prefixes;
@@ -44,8 +43,7 @@ juce::String presetTurtle (const juce::String& pluginUri, const Lv2Preset& entry
          << "\trdfs:comment " << turtleString (preset.purpose) << " ;\n";
     juce::StringArray ports;
     for (const auto& value : parameterValues (preset))
-        if (portSymbols.count (value.id) != 0)
-            ports.add ("[\n\t\tlv2:symbol \"" + juce::String (value.id) + "\" ;\n\t\tpset:value "
+        ports.add ("[\n\t\tlv2:symbol \"" + juce::String (value.id) + "\" ;\n\t\tpset:value "
                        + juce::String (NumberText::fixed (lv2PortValue (value), 3)) + "\n\t]");
     if (! ports.isEmpty())
         text << "\tlv2:port " << ports.joinIntoString (" , ") << " ;\n";
@@ -110,13 +108,13 @@ std::set<std::string> lv2ControlInputSymbols (const juce::File& lv2Bundle, const
 }
 
 bool writeLv2PresetBundle (const juce::File& directory, const juce::String& pluginUri,
-                           const std::vector<Lv2Preset>& presets, const std::set<std::string>& portSymbols)
+                           const std::vector<Lv2Preset>& presets)
 {
     if (! directory.createDirectory())
         return false;
     for (const auto& entry : presets)
         if (! directory.getChildFile (presetFileName (entry.preset))
-                  .replaceWithText (presetTurtle (pluginUri, entry, portSymbols), false, false, "\n"))
+                  .replaceWithText (presetTurtle (pluginUri, entry), false, false, "\n"))
             return false;
     return directory.getChildFile ("manifest.ttl")
         .replaceWithText (manifestTurtle (pluginUri, presets), false, false, "\n");

@@ -53,16 +53,17 @@ int write (const juce::File& vst3Bundle, const juce::File& lv2Bundle, const juce
         std::cout << "wrote " << file.getFullPathName() << '\n';
     }
 
+    // Every parameter has its port: a preset that left one out would leave it where it was.
     const auto uri = lv2PluginUri();
     const auto symbols = lv2ControlInputSymbols (lv2Bundle, uri);
+    for (const auto& parameter : Parameters::all)
+        if (symbols.count (parameter.id) == 0)
+            throw std::runtime_error (std::string ("the LV2 bundle has no port for ") + parameter.id);
     const auto lv2Dir = outDir.getChildFile ("lv2").getChildFile (lv2PresetBundleName);
-    if (! writeLv2PresetBundle (lv2Dir, uri, lv2Presets, symbols))
+    if (! writeLv2PresetBundle (lv2Dir, uri, lv2Presets))
         throw std::runtime_error ("cannot write " + lv2Dir.getFullPathName().toStdString());
-    const auto values = parameterValues (factoryPresets[0]);
-    const auto withPorts = std::count_if (values.begin(), values.end(),
-                                          [&] (const ParameterValue& value) { return symbols.count (value.id) != 0; });
-    std::cout << "wrote " << lv2Dir.getFullPathName() << " (port values for the " << withPorts
-              << " parameters the LV2 bundle has control ports for)\n";
+    std::cout << "wrote " << lv2Dir.getFullPathName() << " (port values for all " << Parameters::count
+              << " parameters)\n";
     return 0;
 }
 
