@@ -55,13 +55,17 @@ enum Index : std::size_t
     count
 };
 
+// Key's values, from the lowest of the engine's note table.
+inline constexpr std::array<const char*, 12> keyNames {
+    "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"
+};
+
 inline constexpr std::array<Parameter, count> all { {
     { "mvEnable", "Enable", Kind::onOff, 1.0f, 0.0f, 1.0f, 1.0f, Control::enableSwitch, 0, { "Off", "On" }, 2 },
     { "mvLevel", "Level", Kind::continuous, 0.5f, 0.0f, 1.0f, continuousStep, Control::slider, 0, {}, 0 },
     { "mvDrive", "Drive", Kind::continuous, 0.0f, 0.0f, 1.0f, continuousStep, Control::slider, 1, {}, 0 },
     { "mvHPF", "HPF", Kind::continuous, 0.0f, 0.0f, 1.0f, continuousStep, Control::slider, 2, {}, 0 },
-    { "mvKey", "Key", Kind::continuous, 0.8f, 0.0f, 1.0f, continuousStep, Control::keyboard, 0,
-      { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" }, 12 },
+    { "mvKey", "Key", Kind::continuous, 0.8f, 0.0f, 1.0f, continuousStep, Control::keyboard, 0, keyNames, 12 },
 } };
 
 // The value a scale point stands for: equally spaced from minimum to maximum, as the keys' values

@@ -154,9 +154,9 @@ juce::RangedAudioParameter* MorvaneAudioProcessor::makeParameter (const Paramete
             const juce::String text (NumberText::fixed (static_cast<double> (value), Parameters::textDecimals));
             return maximumLength > 0 ? text.substring (0, maximumLength) : text;
         });
-    return new FiniteFloatParameter (
-        declared.id, declared.name, juce::NormalisableRange<float> (declared.minimum, declared.maximum, declared.step),
-        declared.defaultValue, attributes);
+    return new FiniteFloatParameter (declared.id, declared.name,
+                                     juce::NormalisableRange<float> (declared.minimum, declared.maximum, declared.step),
+                                     declared.defaultValue, attributes);
 }
 
 juce::RangedAudioParameter& MorvaneAudioProcessor::parameter (Parameters::Index index) const
@@ -231,7 +231,7 @@ void MorvaneAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juc
     const bool isMono = numIn < 2;
     const double sampleRate = getSampleRate();
 
-    const bool enabled = readings[Parameters::enable] (storedValue (*enableParam)) >= 0.5f;
+    const bool enabled = readings[Parameters::enable](storedValue (*enableParam)) >= 0.5f;
     if (! enabled || ! isUsableSampleRate (sampleRate))
     {
         meterLevel.store (0.0f, std::memory_order_relaxed);
@@ -242,10 +242,11 @@ void MorvaneAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juc
         return;
 
     handleNoteOns (midiMessages);
-    const int keyIndex = keyIndexForValue (readings[Parameters::key] (keyParam->get()));
+    const int keyIndex = keyIndexForValue (readings[Parameters::key](keyParam->get()));
 
     engine->dofilter (sampleRate, isMono, CDSP::detectorPosition, CDSP::detectorCutoffHz);
-    engine->dofilter (sampleRate, isMono, CDSP::outputPosition, outputCutoffHz (readings[Parameters::hpf] (hpfParam->get())));
+    engine->dofilter (sampleRate, isMono, CDSP::outputPosition,
+                      outputCutoffHz (readings[Parameters::hpf](hpfParam->get())));
 
     // Level and Drive are read anew for every sample, a prepared block's worth at a time.
     const int piece = static_cast<int> (levelPerSample.size());
@@ -254,8 +255,8 @@ void MorvaneAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juc
         const int n = juce::jmin (piece, numSamples - start);
         for (size_t i = 0; i < static_cast<size_t> (n); ++i)
         {
-            levelPerSample[i] = static_cast<double> (readings[Parameters::level] (levelParam->get()));
-            drivePerSample[i] = static_cast<double> (readings[Parameters::drive] (driveParam->get()));
+            levelPerSample[i] = static_cast<double> (readings[Parameters::level](levelParam->get()));
+            drivePerSample[i] = static_cast<double> (readings[Parameters::drive](driveParam->get()));
         }
         engine->processBlock (left + start, right + start, n, sampleRate, levelPerSample.data(), drivePerSample.data(),
                               keyIndex, isMono);

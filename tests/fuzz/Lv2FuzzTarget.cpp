@@ -7,9 +7,9 @@
 // leave either a sequence of whole messages inside the room or, below the room of an empty
 // sequence, the notify buffer as it was; its audio stays finite.
 //
-// Input: byte 0 bits 0-2 misalignment of both atom buffers, bit 3 the five control port values
+// Input: byte 0 bits 0-2 misalignment of both atom buffers, bit 3 the control port values
 // follow; byte 1 the room (values below 64 as they are, above in steps of 128 bytes); byte 2 the
-// block's length; then 20 bytes of port values when asked for; the rest is the input sequence,
+// block's length; then 4 bytes of port value per parameter when asked for; the rest is the input sequence,
 // header included. URIDs are fixed (see Lv2RawHost.h): 1 atom:Sequence, 2 atom:Object, ...
 #include "Lv2RawHost.h"
 

@@ -3,6 +3,8 @@
 // A host with nothing between it and the bundle's LV2 entry point: it hands the plug-in exactly the
 // bytes a test or the fuzzer chose, in buffers sized exactly to them, at any alignment, with notify
 // rooms of any size, so that a sanitizer sees every byte read past what the host gave.
+#include "Parameters.h"
+
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/urid/urid.h>
@@ -22,7 +24,7 @@ constexpr uint32_t numAudioPorts = 4;
 constexpr uint32_t eventInputPort = 4;
 constexpr uint32_t notifyPort = 5;
 constexpr uint32_t firstParameterPort = 9;
-constexpr size_t numParameters = 5;
+constexpr size_t numParameters = Parameters::count;
 
 // The URIs the fuzzer's inputs and the tests' hand-made atoms speak of, mapped first and in this
 // order, so that their numbers are fixed (1 is atom:Sequence, ...) and the committed corpus keeps

@@ -17,7 +17,9 @@ constexpr double key (std::size_t keyIndex)
 } // namespace
 
 // Each was set by ear and by the level below 100 Hz on the material named (`./run guide` renders
-// it and measures); the keys are the materials' keys.
+// it and measures); the keys are the materials' keys. A row per preset, its values in the
+// parameter table's order.
+// clang-format off
 const std::array<FactoryPreset, 7> factoryPresets { {
     { "Kick Deepener", "kick-deepener", { 1, 0.55, 0.10, 0.20, key (4) },
       "A round, tuned sub under a short kick: more weight without a longer kick.", "kick" },
@@ -34,6 +36,7 @@ const std::array<FactoryPreset, 7> factoryPresets { {
     { "Gritty Sub", "gritty-sub", { 1, 0.50, 0.85, 0.00, key (9) },
       "Heavy saturation: harmonics that let the sub speak on headphones and laptops.", "bass" },
 } };
+// clang-format on
 
 int keyIndex (const FactoryPreset& preset)
 {

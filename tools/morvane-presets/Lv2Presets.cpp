@@ -44,7 +44,7 @@ juce::String presetTurtle (const juce::String& pluginUri, const Lv2Preset& entry
     juce::StringArray ports;
     for (const auto& value : parameterValues (preset))
         ports.add ("[\n\t\tlv2:symbol \"" + juce::String (value.id) + "\" ;\n\t\tpset:value "
-                       + juce::String (NumberText::fixed (lv2PortValue (value), 3)) + "\n\t]");
+                   + juce::String (NumberText::fixed (lv2PortValue (value), 3)) + "\n\t]");
     if (! ports.isEmpty())
         text << "\tlv2:port " << ports.joinIntoString (" , ") << " ;\n";
     text << "\tstate:state [\n\t\t<" << stateKey (pluginUri) << "> "

@@ -148,7 +148,7 @@ int main (int argc, char* argv[])
         std::cerr << "morvane-presets: " << e.what() << '\n';
         return 1;
     }
-    std::cerr
-        << "usage: morvane-presets write VST3_BUNDLE LV2_BUNDLE OUT_DIR | check VST3_BUNDLE OUT_DIR | list | table | parameters\n";
+    std::cerr << "usage: morvane-presets write VST3_BUNDLE LV2_BUNDLE OUT_DIR | check VST3_BUNDLE OUT_DIR | list | "
+                 "table | parameters\n";
     return 2;
 }

@@ -1,6 +1,7 @@
 // The bundle's LV2 entry point, wrapped around the framework's descriptor (whose entry point the build
 // renames) for what the framework's LV2 client leaves out or trusts:
-// - The five parameters are control input ports (cmake/Lv2Metadata.cmake declares them), because
+// - The parameters are control input ports, in the parameter table's order (the build writes them
+//   into the bundle's metadata from the same table), because
 //   hosts build their generic controls and automation lanes from control ports only. A port is
 //   applied when its value differs from the last one the host wrote there, so a stale port never
 //   undoes what the plug-in changed itself (its window, a note-on, a restored state); the window
