@@ -11,8 +11,12 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wconversion", "-Wnon-virtual-
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
+
+#include <malloc.h>
 
 namespace
 {
@@ -316,4 +320,38 @@ TEST_F (Vst3CarelessHost, ChannelsArrangedAfterSetUpAreProcessed)
         const auto heard = process (instance, length, 0, nullptr);
         EXPECT_TRUE (std::all_of (heard.begin(), heard.end(), [] (float s) { return std::isfinite (s); }));
     }
+}
+
+// A host that makes and releases instances over and over (a session reopened again and again, a
+// plug-in scanned) keeps nothing of them: after a warm-up, which leaves what is made once per
+// process (the factory's class list, the thread arena of the framework's message thread), hundreds
+// more instances, each set up, processing, saving and restoring, leave the heap as it was.
+TEST_F (Vst3CarelessHost, MakingAndReleasingInstancesKeepsNoMemory)
+{
+    const char* tunables = std::getenv ("GLIBC_TUNABLES");
+    if (tunables == nullptr || std::strstr (tunables, "glibc.malloc.tcache_count=0") == nullptr)
+        GTEST_SKIP() << "counts the heap exactly only with glibc's thread cache off (ctest sets GLIBC_TUNABLES)";
+
+    const auto makeUseAndRelease = [this]
+    {
+        RawInstance instance { bundle };
+        start (instance, 512);
+        process (instance, 256, 0, nullptr);
+        ByteStream saved;
+        ASSERT_EQ (instance.component->getState (&saved), kResultOk);
+        ByteStream restored { saved.bytes };
+        ASSERT_EQ (instance.component->setState (&restored), kResultOk);
+        ByteStream forController { saved.bytes };
+        ASSERT_EQ (instance.controller->setComponentState (&forController), kResultOk);
+    };
+    constexpr int warmUp = 100, measured = 400;
+    for (int i = 0; i < warmUp; ++i)
+        makeUseAndRelease();
+    const auto before = mallinfo2().uordblks;
+    for (int i = 0; i < measured; ++i)
+        makeUseAndRelease();
+    const auto after = mallinfo2().uordblks;
+    // Less than a byte per instance: a leak of any object at all would show many times over.
+    EXPECT_LT (after > before ? after - before : 0, static_cast<size_t> (measured))
+        << "bytes kept by " << measured << " instances";
 }
