@@ -2,7 +2,8 @@
 -- ardour-session-test.sh), one phase per process:
 --   create     a stereo track with a steady 40 Hz tone into the LV2 Morvane; its five parameters
 --              as Ardour's generic controls and automation list them (control ports after the
---              framework's nine ports); Level automated, 0.2 for two seconds then 0.9; saves
+--              framework's nine ports), Key with its twelve keys by name; Level automated, 0.2 for
+--              two seconds then 0.9; saves
 --   automated  reopens the session and renders: the sub follows the automation (4.5 times louder
 --              in the second half) and the control shows the automated value
 --   reload     reopens the saved session, automation off, Level set to 0.6 on its control: heard
@@ -31,6 +32,21 @@ local function halves (name)
 	return at (0), at (halfSeconds)
 end
 
+-- Ardour offers Key's values by the names of the keys, at the values a key click gives (k / 11).
+local function checkKeysByName (plugin, keyPort)
+	local _, result = plugin:get_parameter_descriptor (keyPort, ARDOUR.ParameterDescriptor ())
+	local points = ARDOUR.LuaAPI.desc_scale_points (result[2])
+	local offered = 0
+	for _ in pairs (points) do
+		offered = offered + 1
+	end
+	local atTheirValues = true
+	for k, name in ipairs ({ "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" }) do
+		atTheirValues = atTheirValues and points[name] ~= nil and math.abs (points[name] - (k - 1) / 11) < 1e-6
+	end
+	check (offered == 12 and atTheirValues, string.format ("Key offers its keys by name: %d of 12, C to B at k / 11", offered))
+end
+
 local phases = {}
 
 function phases.create ()
@@ -40,6 +56,7 @@ function phases.create ()
 	local morvane, plugin = morvaneOn (track)
 	check (plugin:name () == "Morvane" and plugin:maker () == "QUILLON-AUDIO", "listed as Morvane by QUILLON-AUDIO")
 	checkListedParameters (plugin, firstParameterPort)
+	checkKeysByName (plugin, firstParameterPort + 4)
 
 	local control = levelControl (morvane)
 	local list = control:alist ()
