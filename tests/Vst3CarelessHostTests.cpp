@@ -225,6 +225,26 @@ TEST_F (Vst3CarelessHost, ASetUpWithNoPossibleBuffersFails)
         std::none_of (heard.begin(), heard.end(), [] (float s) { return s == untouched || ! std::isfinite (s); }));
 }
 
+// A host that sets a parameter to not-a-number is refused, while processing or not, and reads back
+// the value it had; other values out of 0..1 are taken at the nearer end, as before.
+TEST_F (Vst3CarelessHost, NotANumberSetOnTheControllerIsRefused)
+{
+    RawInstance instance { bundle };
+    start (instance, 512);
+    auto& controller = *instance.controller.ptr;
+    for (int32 index = 0; index < controller.getParameterCount(); ++index)
+    {
+        Vst::ParameterInfo info {};
+        ASSERT_EQ (controller.getParameterInfo (index, info), kResultOk);
+        SCOPED_TRACE (index);
+        ASSERT_EQ (controller.setParamNormalized (info.id, 1.0), kResultOk);
+        EXPECT_EQ (controller.setParamNormalized (info.id, std::numeric_limits<double>::quiet_NaN()), kInvalidArgument);
+        EXPECT_EQ (controller.getParamNormalized (info.id), 1.0);
+        EXPECT_EQ (controller.setParamNormalized (info.id, -std::numeric_limits<double>::infinity()), kResultOk);
+        EXPECT_EQ (controller.getParamNormalized (info.id), 0.0);
+    }
+}
+
 // Indices outside the parameter list, and texts or values a conversion cannot take, are refused.
 TEST_F (Vst3CarelessHost, ParameterQueriesOutsideTheListAreRefused)
 {

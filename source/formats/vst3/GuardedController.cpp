@@ -201,8 +201,13 @@ public:
         return framework->plainParamToNormalized (id, value);
     }
     ParamValue PLUGIN_API getParamNormalized (ParamID id) override { return framework->getParamNormalized (id); }
+    // The framework keeps what a host sets here as the value it reports back, clamped to 0..1 but
+    // not-a-number as it came, whatever the parameter itself made of it: a host would then read,
+    // show and save not-a-number. It is refused, and the value stays as it was.
     tresult PLUGIN_API setParamNormalized (ParamID id, ParamValue value) override
     {
+        if (std::isnan (value))
+            return kInvalidArgument;
         return framework->setParamNormalized (id, value);
     }
     IPlugView* PLUGIN_API createView (FIDString name) override { return framework->createView (name); }
