@@ -71,7 +71,7 @@ set_tests_properties(WithoutLibcurl.LoadsAndRendersTheSame PROPERTIES SKIP_RETUR
 # Debian's jalv, a GTK host: its generic controls drive the ports and learn the values with
 # patch:Get at start-up; its window around the plug-in's own keeps one size (window tests take turns
 # on the X display).
-foreach(check values fixed-size)
+foreach(check values fixed-size no-process)
   add_test(NAME Lv2DebianTools.jalv-${check}
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/lv2-jalv.sh ${check} ${MORVANE_LV2_BUNDLE_DIR} ${MORVANE_LV2_URI})
   set_tests_properties(Lv2DebianTools.jalv-${check} PROPERTIES

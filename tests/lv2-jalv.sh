@@ -8,6 +8,9 @@
 #   lv2-jalv.sh fixed-size BUNDLE URI   jalv showing the plug-in's own window: its window's size
 #                                       hints must pin it to one size (minimum = maximum), so the
 #                                       user cannot stretch it
+#   lv2-jalv.sh no-process BUNDLE URI   jalv showing the plug-in's own window, every execve of its
+#                                       process and threads traced: opening the window starts no
+#                                       other program (gsettings, dconf) inside the host
 # Exits 77, which ctest reports as skipped, when jalv, JACK or the X tools are not installed.
 set -eu
 check=$1
@@ -15,7 +18,7 @@ bundle=$2
 uri=$3
 skipped=77
 
-for tool in jalv.gtk3 jackd xprop xwininfo; do
+for tool in jalv.gtk3 jackd xprop xwininfo strace; do
   command -v "$tool" >/dev/null 2>&1 && continue
   echo "$tool is not installed (scripts/setup.sh installs it)"
   exit $skipped
@@ -47,6 +50,23 @@ else
   sleep 2
 fi
 
+# Waits for jalv's window (titled with the plug-in's name) to be mapped and prints its id; 30 s is
+# only a guard.
+jalv_window() {
+  window=
+  deadline=$(($(date +%s) + 30))
+  while [ -z "$window" ] && [ "$(date +%s)" -lt "$deadline" ]; do
+    window=$(xwininfo -root -children 2>/dev/null | awk '/"Morvane"/ { print $1; exit }')
+    [ -n "$window" ] || sleep 0.2
+  done
+  if [ -z "$window" ]; then
+    echo "jalv showed no window; its log:" >&2
+    cat "$work/jalv.log" >&2
+    return 1
+  fi
+  echo "$window"
+}
+
 case "$check" in
   values)
     # The test waits for the five answers themselves, however long a busy machine takes to start
@@ -77,18 +97,7 @@ patch:property <$uri:mvKey> ; patch:value \"0.80000001\"^^xsd:float ."
   fixed-size)
     jalv.gtk3 "$uri" >"$work/jalv.log" 2>&1 &
     jalv_pid=$!
-    # Wait for jalv's window (titled with the plug-in's name) to be mapped; 30 s is only a guard.
-    window=
-    deadline=$(($(date +%s) + 30))
-    while [ -z "$window" ] && [ "$(date +%s)" -lt "$deadline" ]; do
-      window=$(xwininfo -root -children 2>/dev/null | awk '/"Morvane"/ { print $1; exit }')
-      [ -n "$window" ] || sleep 0.2
-    done
-    if [ -z "$window" ]; then
-      echo "jalv showed no window; its log:"
-      cat "$work/jalv.log"
-      exit 1
-    fi
+    window=$(jalv_window)
     hints=$(xprop -id "$window" WM_NORMAL_HINTS)
     minimum=$(printf '%s\n' "$hints" | sed -n 's/.*minimum size: //p')
     maximum=$(printf '%s\n' "$hints" | sed -n 's/.*maximum size: //p')
@@ -98,8 +107,28 @@ patch:property <$uri:mvKey> ; patch:value \"0.80000001\"^^xsd:float ."
       exit 1
     fi
     ;;
+  no-process)
+    strace -f -qq -e trace=execve -o "$work/trace" jalv.gtk3 "$uri" >"$work/jalv.log" 2>&1 &
+    jalv_pid=$!
+    window=$(jalv_window)
+    # The plug-in's own window is inside jalv's once it has drawn: a child window of our size.
+    deadline=$(($(date +%s) + 30))
+    until xwininfo -id "$window" -tree 2>/dev/null | grep -q ' 480x640+'; do
+      [ "$(date +%s)" -lt "$deadline" ] || { echo "the plug-in's window did not open in jalv"; exit 1; }
+      sleep 0.2
+    done
+    # jalv is strace's child; strace ends with it, its trace complete.
+    pkill -INT -P "$jalv_pid" jalv.gtk3 || true
+    wait "$jalv_pid" 2>/dev/null || true
+    jalv_pid=
+    if grep -E 'execve\("/usr/bin/(gsettings|dconf)"' "$work/trace"; then
+      echo "opening the window started a settings tool inside jalv"
+      exit 1
+    fi
+    echo "opening the window in jalv started no program"
+    ;;
   *)
-    echo "usage: $0 values|fixed-size BUNDLE URI" >&2
+    echo "usage: $0 values|fixed-size|no-process BUNDLE URI" >&2
     exit 2
     ;;
 esac
