@@ -118,7 +118,11 @@ void MorvaneAudioProcessorEditor::setUpSliderInColumn (size_t column, const juce
 
 std::array<juce::Slider*, WindowLayout::sliderColumns.size()> MorvaneAudioProcessorEditor::slidersByColumn() noexcept
 {
-    return { &levelSlider, &driveSlider, &hpfSlider };
+    std::array<juce::Slider*, WindowLayout::sliderColumns.size()> sliders {};
+    sliders[WindowLayout::levelColumn] = &levelSlider;
+    sliders[WindowLayout::driveColumn] = &driveSlider;
+    sliders[WindowLayout::hpfColumn] = &hpfSlider;
+    return sliders;
 }
 
 void MorvaneAudioProcessorEditor::setUpSlider (juce::Slider& slider, const juce::AudioParameterFloat& parameter)
